@@ -1,0 +1,34 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+struct CliOptions {
+    std::vector<std::string> Inputs;
+    std::string Output;     // -o: the one output file
+    std::string OutputDir;  // -d: folder for all outputs
+    bool ForceBackground = false;
+    bool List = false;
+    bool Quiet = false;
+    bool Help = false;
+    bool Version = false;
+};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Options may stand before or after the inputs; "--" ends the options.
+CliOptions ParseArguments(const std::vector<std::string>& arguments);
+
+// The PSD written for `input`: beside it with the extension replaced by ".psd", in the
+// output folder when there is one, or the one output file named with -o.
+std::string OutputPathFor(const std::string& input, const CliOptions& options);
+
+extern const char* const kUsageText;
+
+}  // namespace tessary

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cli_options.h"
+#include "converter.h"
+
+#include <cstdio>
+#include <string>
+
+namespace tessary {
+
+// Loads one RLA file into `converter`; a file that fails the format test raises an error
+// with the message "File Type Not Supported".
+void LoadForConversion(Converter& converter, const std::string& input);
+
+// The --list report: size, then each object ID with its pixel count.
+void PrintObjectCensus(std::FILE* out, const std::string& input, const ConversionState& state);
+
+}  // namespace tessary

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "converter.h"
+
+#include <functional>
+#include <string>
+
+namespace tessary {
+
+enum class LoadOutcome { Unsupported, Decoded };
+
+// What the driver of a load does between its steps (the window sets its state there).
+struct LoadSteps {
+    std::function<void()> AfterRead;    // the whole file is in FileBuffer, not yet tested
+    std::function<void()> AfterDecode;  // decoded; the file is still open
+};
+
+// Reads the file at `path` whole (opened for reading only), applies the format test and
+// decodes it. FileBuffer is released and the file closed however the load ends. Errors
+// (EInOutError, EOutOfMemory, EInvalidImage) end the load; a file that fails the format test
+// is no error but gives LoadOutcome::Unsupported.
+LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const LoadSteps& steps = {});
+
+}  // namespace tessary

@@ -1,0 +1,146 @@
+#include "converter.h"
+#include "image_limits.h"
+#include "progress.h"
+#include "rla_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tessary {
+
+[[noreturn]] static void RaiseDamaged(const std::string& what) { throw EInvalidImage("Damaged RLA file: " + what); }
+
+void Converter::RaiseRowPastEnd() const {
+    RaiseDamaged("row " + std::to_string(State.RowIndex) + " runs past the end of the file");
+}
+
+void Converter::Need(std::size_t bytes) const {
+    if (State.FileBuffer.Size() - State.ReadPos < bytes) RaiseRowPastEnd();
+}
+
+std::int32_t Converter::ReadLong() {
+    Need(4);
+    const std::uint8_t* b = State.FileBuffer.Data() + State.ReadPos;
+    State.ReadPos += 4;
+    return (b[1] << 16) | (b[2] << 8) | b[3];
+}
+
+std::uint32_t Converter::ReadRowOffset() {
+    if (State.FileBuffer.Size() <= rla::kLargestNarrowFile) return static_cast<std::uint32_t>(ReadLong());
+    Need(4);
+    const std::uint8_t* b = State.FileBuffer.Data() + State.ReadPos;
+    State.ReadPos += 4;
+    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+}
+
+std::int32_t Converter::ReadShort() {
+    Need(2);
+    const std::uint8_t* b = State.FileBuffer.Data() + State.ReadPos;
+    State.ReadPos += 2;
+    return (b[0] << 8) | b[1];
+}
+
+void Converter::ReadRowOffsets() {
+    ConversionState& s = State;
+    s.ReadPos = rla::kRowOffsetTable;
+    for (std::int32_t k = 0; k <= s.LastRow; ++k) {
+        const std::uint32_t offset = ReadRowOffset();
+        if (offset > s.FileBuffer.Size() || s.FileBuffer.Size() - offset < rla::kMinimumRowBytes)
+            RaiseDamaged("row " + std::to_string(s.LastRow - k) + " starts at offset " + std::to_string(offset) +
+                         ", too close to the end of the file (" + std::to_string(s.FileBuffer.Size()) + " bytes)");
+        s.RowOffsets[k] = offset;
+    }
+}
+
+// Run-length packets: a header h below 128 repeats one value h + 1 times, a header of 128 or
+// more is followed by 256 - h literal values. The block's byte count is charged one unit per
+// value byte; when it runs out before the row is complete, a fresh count follows. A packet
+// may give more pixels than the row has left: its bytes are consumed, the extra pixels dropped.
+void Converter::DecodeChannel(int slot) {
+    ConversionState& s = State;
+    const std::uint8_t* const b = s.FileBuffer.Data();
+    const std::size_t end = s.FileBuffer.Size();
+    const std::int32_t width = s.Width();
+    std::uint8_t* const field = reinterpret_cast<std::uint8_t*>(s.SourcePixels.Data() + s.RowStart) + slot;
+
+    std::int32_t budget = ReadShort();
+    std::size_t pos = s.ReadPos;
+    std::int32_t column = 0;
+    for (;;) {
+        if (pos >= end) RaiseRowPastEnd();
+        const unsigned header = b[pos++];
+        if (header >= 128) {
+            const std::int32_t count = static_cast<std::int32_t>(256 - header);
+            if (end - pos < static_cast<std::size_t>(count)) RaiseRowPastEnd();
+            const std::int32_t kept = std::min(count, width - column);
+            for (std::int32_t i = 0; i < kept; ++i) field[(column + i) * sizeof(SourcePixel)] = b[pos + i];
+            pos += count;
+            column += count;
+            budget -= count;
+        } else {
+            if (pos >= end) RaiseRowPastEnd();
+            const std::uint8_t value = b[pos++];
+            const std::int32_t count = static_cast<std::int32_t>(header) + 1;
+            const std::int32_t kept = std::min(count, width - column);
+            for (std::int32_t i = 0; i < kept; ++i) field[(column + i) * sizeof(SourcePixel)] = value;
+            column += count;
+            budget -= 1;
+        }
+        if (column > s.LastColumn) break;
+        if (budget <= 0) {
+            s.ReadPos = pos;
+            budget = ReadShort();
+            pos = s.ReadPos;
+        }
+    }
+    s.ReadPos = pos;
+    s.ColumnCount = column;
+}
+
+void Converter::DecodeImage() {
+    ConversionState& s = State;
+    const std::size_t fileSize = s.FileBuffer.Size();
+    if (fileSize < rla::kRowOffsetTable)
+        RaiseDamaged("the file has " + std::to_string(fileSize) + " bytes, less than the " +
+                     std::to_string(rla::kRowOffsetTable) + "-byte header");
+    s.ReadPos = rla::kLastColumnOffset;
+    const std::int32_t lastColumn = ReadLong();
+    const std::int32_t lastRow = ReadLong();
+    const std::int64_t width = std::int64_t{lastColumn} + 1;
+    const std::int64_t height = std::int64_t{lastRow} + 1;
+    CheckImageSize(width, height);
+    if ((fileSize - rla::kRowOffsetTable) / 4 < static_cast<std::size_t>(height))
+        RaiseDamaged("the row offset table for " + std::to_string(height) + " rows runs past the end of the file");
+
+    s.LastColumn = lastColumn;
+    s.LastRow = lastRow;
+    s.RowOffsets.EnsureCapacity(static_cast<std::size_t>(height));
+    ReadRowOffsets();
+    s.SourcePixels.EnsureCapacity(s.PixelCount());
+    s.LayerPixels.EnsureCapacity(s.PixelCount());
+
+    for (s.RowIndex = 0; s.RowIndex <= s.LastRow; ++s.RowIndex) {
+        s.RowStart = static_cast<std::size_t>(width) * static_cast<std::size_t>(s.RowIndex);
+        s.ReadPos = s.RowOffsets[s.LastRow - s.RowIndex];
+        for (int slot = 0; slot < static_cast<int>(rla::kChannelBlocksPerRow); ++slot) DecodeChannel(slot);
+        // A one-row image has no rows to divide by: its only row completes the decode.
+        s.ProgressStep = s.LastRow == 0 ? 100.0 : (100.0 / s.LastRow) * s.RowIndex;
+        Link.SetProgressBar1(RoundProgress(s.ProgressStep));
+    }
+    Link.SetProgressBar1(0);
+    TakeCensus();
+}
+
+void Converter::TakeCensus() {
+    ConversionState& s = State;
+    s.IdPresent.fill(0);
+    const SourcePixel* pixels = s.SourcePixels.Data();
+    const std::size_t count = s.PixelCount();
+    for (std::size_t p = 0; p < count; ++p) s.IdPresent[pixels[p].ObjectId] = 1;
+    std::int32_t appended = 0;
+    for (int id = 0; id < 256; ++id)
+        if (s.IdPresent[id]) s.ObjectIdList[appended++] = static_cast<std::uint8_t>(id);
+    s.LastIdIndex = appended - 1;
+}
+
+}  // namespace tessary

@@ -1,0 +1,96 @@
+#include "output_file.h"
+
+#include "file_errors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessary {
+
+std::string OutputFile::TemporaryPathFor(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return folder + "." + name + ".partial";
+}
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)), temporaryPath_(TemporaryPathFor(path_)) {
+    // Replacing by rename would otherwise succeed where writing the file itself is refused.
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) RaiseInOutError(kAccessDenied);
+        if (::access(path_.c_str(), W_OK) != 0) RaiseLastOsError(path_);
+    }
+    fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) RaiseLastOsError(temporaryPath_);
+    buffer_.reset(new (std::nothrow) std::uint8_t[kBufferSize]);
+    if (!buffer_) {
+        Abandon();
+        throw EOutOfMemory();
+    }
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) Abandon();
+}
+
+void OutputFile::Abandon() noexcept {
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(temporaryPath_.c_str());
+}
+
+void OutputFile::WriteThrough(const std::uint8_t* source, std::size_t count) {
+    while (count > 0) {
+        const ssize_t put = ::write(fd_, source, count);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            RaiseLastOsError(temporaryPath_);
+        }
+        if (put == 0) RaiseInOutError(kDiskFull);
+        source += put;
+        count -= static_cast<std::size_t>(put);
+    }
+}
+
+void OutputFile::Flush() {
+    WriteThrough(buffer_.get(), buffered_);
+    buffered_ = 0;
+}
+
+void OutputFile::WriteBlock(const void* source, std::size_t count) {
+    const auto* bytes = static_cast<const std::uint8_t*>(source);
+    if (buffered_ + count > kBufferSize) {
+        Flush();
+        if (count >= kBufferSize) {
+            WriteThrough(bytes, count);
+            return;
+        }
+    }
+    std::memcpy(buffer_.get() + buffered_, bytes, count);
+    buffered_ += count;
+}
+
+void OutputFile::WriteByte(std::uint8_t value) { WriteBlock(&value, 1); }
+
+void OutputFile::Close() {
+    Flush();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temporaryPath_.c_str());
+        RaiseInOutError(InOutCodeFromErrno(err, temporaryPath_));
+    }
+    if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temporaryPath_.c_str());
+        RaiseInOutError(InOutCodeFromErrno(err, path_));
+    }
+}
+
+}  // namespace tessary

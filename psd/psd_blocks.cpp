@@ -1,0 +1,140 @@
+#include "psd_blocks.h"
+
+#include "big_endian.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace tessary {
+
+namespace {
+
+// Appends fields one after another; the block layouts below read like the file format's tables.
+class BlockEmitter {
+public:
+    explicit BlockEmitter(std::uint8_t* block) : cursor_(block) {}
+    BlockEmitter& Text(const char* text) {
+        const std::size_t length = std::strlen(text);
+        std::memcpy(cursor_, text, length);
+        cursor_ += length;
+        return *this;
+    }
+    BlockEmitter& Bytes(std::initializer_list<std::uint8_t> bytes) {
+        for (const std::uint8_t byte : bytes) *cursor_++ = byte;
+        return *this;
+    }
+    BlockEmitter& U16(std::uint32_t value) {
+        PutU16(cursor_, value);
+        cursor_ += 2;
+        return *this;
+    }
+    BlockEmitter& U32(std::uint32_t value) {
+        PutU32(cursor_, value);
+        cursor_ += 4;
+        return *this;
+    }
+    BlockEmitter& Zeros(std::size_t count) {
+        std::memset(cursor_, 0, count);
+        cursor_ += count;
+        return *this;
+    }
+    const std::uint8_t* Cursor() const { return cursor_; }
+
+private:
+    std::uint8_t* cursor_;
+};
+
+void EmitLayerRecord(BlockEmitter& out, const char* name) {
+    out.U32(0).U32(0).U32(0).U32(0)                  // top, left, bottom, right
+        .U16(4)                                       // channels
+        .U16(0xFFFF).U32(0)                           // transparency mask and its length
+        .U16(0).U32(0)                                // red
+        .U16(1).U32(0)                                // green
+        .U16(2).U32(0)                                // blue
+        .Text("8BIM").Text("norm")                    // blend mode: normal
+        .Bytes({0xFF, 0x00, 0x00, 0x00})              // opacity, clipping, flags, filler
+        .U32(60)                                      // extra data length
+        .U32(0)                                       // no layer mask
+        .U32(40);                                     // blending ranges: all channels 0-255
+    for (int range = 0; range < 10; ++range) out.Bytes({0x00, 0x00, 0xFF, 0xFF});
+    out.Bytes({10}).Text(name).Zeros(1);              // name, padded to a multiple of 4
+}
+
+void PatchLayerRecord(std::uint8_t* record, std::int32_t width, std::int32_t height, std::uint32_t channelLength) {
+    PutU32(record + psd::kRecordBottom, static_cast<std::uint32_t>(height));
+    PutU32(record + psd::kRecordRight, static_cast<std::uint32_t>(width));
+    for (const std::size_t field : psd::kRecordChannelLengths) PutU32(record + field, channelLength);
+}
+
+}  // namespace
+
+std::uint32_t EncodedRowLength(std::int32_t width) {
+    const auto fullPackets = static_cast<std::uint32_t>(width / 64);
+    const auto tail = static_cast<std::uint32_t>(width % 64);
+    return 65 * fullPackets + (tail > 0 ? tail + 1 : 0);
+}
+
+std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height) {
+    const auto rows = static_cast<std::uint64_t>(height);
+    return 2 + 2 * rows + std::uint64_t{EncodedRowLength(width)} * rows;
+}
+
+std::uint64_t LayerMaskSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers) {
+    return (4 * ChannelDataLength(width, height) + psd::kLayerRecordSize) * static_cast<std::uint64_t>(layers) + 6;
+}
+
+PsdBlocks::PsdBlocks() {
+    BlockEmitter header(PsdHeaderBlock.data());
+    header.Text("8BPS").U16(1).Zeros(6)              // signature, version, reserved
+        .U16(4).U32(0).U32(0)                        // channels, height, width
+        .U16(8).U16(3)                               // 8 bits per channel, RGB
+        .U32(0)                                      // no colour-mode data
+        .U32(0)                                      // image-resource section length
+        .Text("8BIM").U16(0x0404).U16(0).U32(20)     // IPTC-NAA record
+        .Bytes({0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02})
+        .Bytes({0x1C, 0x02, 0x37, 0x00, 0x08}).Text("19990909")
+        .Text("8BIM").U16(0x03ED).U16(0).U32(16)     // resolution: 72 pixels per inch both ways
+        .U32(0x00480000).U16(1).U16(1)
+        .U32(0x00480000).U16(1).U16(1)
+        .Text("8BIM").U16(0x0400).U16(0).U32(2)      // layer state: target layer 1
+        .U16(1)
+        .Text("8BIM").U16(0x0402).U16(0).U32(0);     // layer groups; the data follow the block
+    assert(header.Cursor() == PsdHeaderBlock.data() + PsdHeaderBlock.size());
+
+    BlockEmitter first(PsdFirstLayerBlock.data());
+    first.Text("8BIM").U16(0x03EE).U16(0).U32(6)     // alpha channel names
+        .Bytes({5}).Text("alpha")
+        .U32(0).U32(0).U16(0);                       // layer-and-mask length, layer info length, count
+    EmitLayerRecord(first, "Background");
+    assert(first.Cursor() == PsdFirstLayerBlock.data() + PsdFirstLayerBlock.size());
+
+    BlockEmitter object(PsdObjectLayerBlock.data());
+    EmitLayerRecord(object, "Object0000");
+    assert(object.Cursor() == PsdObjectLayerBlock.data() + PsdObjectLayerBlock.size());
+}
+
+void PsdBlocks::PatchBlocks(std::int32_t width, std::int32_t height, std::int32_t layers) {
+    const auto n = static_cast<std::uint32_t>(layers);
+    const auto u = static_cast<std::uint32_t>(ChannelDataLength(width, height));
+    const auto sectionLength = static_cast<std::uint32_t>(LayerMaskSectionLength(width, height, layers));
+
+    PutU32(&PsdHeaderBlock[psd::kHeightField], static_cast<std::uint32_t>(height));
+    PutU32(&PsdHeaderBlock[psd::kWidthField], static_cast<std::uint32_t>(width));
+    PutU16(&PsdHeaderBlock[psd::kResourceSectionLengthLow], 104 + 2 * n);
+    PutU16(&PsdHeaderBlock[psd::kLayerGroupDataSizeLow], 2 * n);
+
+    PutU32(&PsdFirstLayerBlock[psd::kLayerMaskSectionLength], sectionLength);
+    PutU32(&PsdFirstLayerBlock[psd::kLayerInfoLength], sectionLength - 4);
+    PutU16(&PsdFirstLayerBlock[psd::kLayerCountField], n);
+    PatchLayerRecord(&PsdFirstLayerBlock[psd::kFirstLayerRecord], width, height, u);
+    PatchLayerRecord(PsdObjectLayerBlock.data(), width, height, u);
+}
+
+void PsdBlocks::SetLayerNameDigits(int id) {
+    std::uint8_t* digits = &PsdObjectLayerBlock[psd::kRecordNameDigits];
+    digits[0] = static_cast<std::uint8_t>('0' + id / 100);
+    digits[1] = static_cast<std::uint8_t>('0' + id / 10 % 10);
+    digits[2] = static_cast<std::uint8_t>('0' + id % 10);
+}
+
+}  // namespace tessary

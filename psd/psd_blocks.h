@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace tessary {
+
+// The three fixed blocks that open every PSD file written here, with the offsets of the fields
+// that depend on the image. Everything else in them is the same in every file.
+namespace psd {
+constexpr std::size_t kHeaderBlockSize = 120;
+constexpr std::size_t kFirstLayerBlockSize = 146;
+constexpr std::size_t kLayerRecordSize = 118;
+
+// PsdHeaderBlock: file header, colour-mode data, image resources up to resource 0x0402's size.
+constexpr std::size_t kHeightField = 14;                // 32-bit
+constexpr std::size_t kWidthField = 18;                 // 32-bit
+constexpr std::size_t kResourceSectionLengthLow = 32;   // low 16 bits of a 32-bit length
+constexpr std::size_t kLayerGroupDataSizeLow = 118;     // low 16 bits of a 32-bit size
+
+// PsdFirstLayerBlock: resource 0x03EE, the layer-and-mask lengths and the first layer record.
+constexpr std::size_t kLayerMaskSectionLength = 18;     // 32-bit
+constexpr std::size_t kLayerInfoLength = 22;            // 32-bit
+constexpr std::size_t kLayerCountField = 26;            // 16-bit
+constexpr std::size_t kFirstLayerRecord = 28;
+
+// A layer record, at 0 in PsdObjectLayerBlock and at kFirstLayerRecord in PsdFirstLayerBlock.
+constexpr std::size_t kRecordBottom = 8;                // 32-bit
+constexpr std::size_t kRecordRight = 12;                // 32-bit
+constexpr std::array<std::size_t, 4> kRecordChannelLengths{20, 26, 32, 38};  // 32-bit each
+constexpr std::size_t kRecordNameDigits = 114;          // three ASCII digits of "Object0ddd"
+}  // namespace psd
+
+// Bytes of one encoded channel row: 64-byte literal packets of 65 bytes, then a shorter tail.
+std::uint32_t EncodedRowLength(std::int32_t width);
+// Bytes of one layer channel: compression word, the rows' byte counts, the encoded rows.
+std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height);
+// The length of the layer-and-mask section after its length field: N layers of 4 channels.
+std::uint64_t LayerMaskSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers);
+
+struct PsdBlocks {
+    PsdBlocks();
+
+    // Sets every image-dependent field for a W x H image of N layers.
+    void PatchBlocks(std::int32_t width, std::int32_t height, std::int32_t layers);
+    // Names the object layer record "Object0" followed by the three digits of `id`.
+    void SetLayerNameDigits(int id);
+
+    std::array<std::uint8_t, psd::kHeaderBlockSize> PsdHeaderBlock{};
+    std::array<std::uint8_t, psd::kFirstLayerBlockSize> PsdFirstLayerBlock{};
+    std::array<std::uint8_t, psd::kLayerRecordSize> PsdObjectLayerBlock{};
+};
+
+}  // namespace tessary
