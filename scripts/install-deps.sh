@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs the Debian packages that building and testing Tessary need, skipping those present.
+set -eu
+
+packages="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+qt6-base-dev fonts-wine xvfb xauth
+python3 python3-psd-tools python3-numpy imagemagick
+clang libclang-rt-14-dev"
+
+missing=""
+for package in $packages; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
+echo "Installing:$missing"
+$as_root apt-get update -q
+DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing
