@@ -12,12 +12,14 @@ namespace tessary {
 // One decoded pixel; field k comes from the k-th channel block of its row.
 struct SourcePixel {
     std::uint8_t Red, Green, Blue, Matte, Extra, ObjectId;
+    bool operator==(const SourcePixel&) const = default;
 };
 static_assert(sizeof(SourcePixel) == 6);
 
 // One pixel of a layer or of the merged image, fields in the order the channels are written.
 struct LayerPixel {
     std::uint8_t Alpha, Red, Green, Blue;
+    bool operator==(const LayerPixel&) const = default;
 };
 static_assert(sizeof(LayerPixel) == 4);
 
