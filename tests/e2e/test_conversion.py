@@ -1,0 +1,157 @@
+"""tessary-convert end to end: independent readers (psd-tools, ImageMagick) open what it writes
+and see the layers, names and pixels that the input implies."""
+import os
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import numpy as np
+from psd_tools import PSDImage
+from psd_tools.psd import PSD
+
+sys.path.insert(0, os.path.dirname(__file__))
+from rla_writer import disc_scene, encode_rla  # noqa: E402
+
+CONVERT = os.environ["TESSARY_CONVERT"]
+
+
+def run(*args):
+    return subprocess.run([CONVERT, *args], capture_output=True, text=True)
+
+
+def expected_layers(image, force_background):
+    """(name, RGBA array) per layer, in ascending object ID."""
+    ids = sorted(set(np.unique(image[..., 5]).tolist()))
+    layers = []
+    for index, object_id in enumerate(ids):
+        mine = image[..., 5] == object_id
+        rgba = np.zeros(image.shape[:2] + (4,), np.uint8)
+        rgba[mine, 0:3] = image[mine, 0:3]
+        rgba[mine, 3] = image[mine, 3]
+        if force_background and object_id == 0:
+            rgba[..., 0:3] = image[..., 0:3]
+            rgba[..., 3] = 255
+        layers.append(("Background" if index == 0 else "Object%04d" % object_id, rgba))
+    return layers
+
+
+class ConversionTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.dir = self.folder.name
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def write_rla(self, name, image, literals=False):
+        path = os.path.join(self.dir, name)
+        with open(path, "wb") as out:
+            out.write(encode_rla(image, literals))
+        return path
+
+    def assert_psd_shows(self, psd_path, image, force_background=False):
+        psd = PSDImage.open(psd_path)
+        height, width = image.shape[:2]
+        self.assertEqual((psd.width, psd.height), (width, height))
+        want = expected_layers(image, force_background)
+        self.assertEqual([layer.name for layer in psd], [name for name, _ in want])
+        for layer, (name, rgba) in zip(psd, want):
+            self.assertEqual(layer.bbox, (0, 0, width, height), name)
+            got = np.asarray(layer.topil().convert("RGBA"))
+            self.assertTrue(np.array_equal(got, rgba), "pixels of layer %s differ" % name)
+        # The merged image's raw channels (psd-tools' own view of them removes a white matte).
+        with open(psd_path, "rb") as f:
+            record = PSD.read(f)
+        channels = record.image_data.get_data(record.header)
+        self.assertEqual(len(channels), 4)
+        for channel in channels:
+            merged = np.frombuffer(channel, np.uint8).reshape(height, width)
+            self.assertTrue(np.array_equal(merged, image[..., 3]), "merged channels are not the matte")
+        identify = subprocess.run(["identify", psd_path], capture_output=True, text=True, check=True)
+        frames = identify.stdout.strip().splitlines()
+        self.assertEqual(len(frames), len(want) + 1)
+        self.assertIn("%dx%d" % (width, height), frames[0])
+
+    def test_layers_names_and_pixels(self):
+        cases = [
+            ("runs", disc_scene(130, 40, 5), False, False),
+            ("literals", disc_scene(67, 9, 3, seed=2), True, False),
+            ("forced background", disc_scene(100, 30, 4, seed=3), False, True),
+            ("one pixel", np.array([[[1, 2, 3, 4, 5, 9]]], np.uint8), True, False),
+            ("one column", disc_scene(1, 50, 2, seed=4), False, False),
+        ]
+        for name, image, literals, forced in cases:
+            with self.subTest(name):
+                rla = self.write_rla(name.replace(" ", "_") + ".rla", image, literals)
+                args = [rla, "-q"] + (["--force-background"] if forced else [])
+                result = run(*args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assert_psd_shows(rla[:-4] + ".psd", image, forced)
+
+    def test_full_hd_frame_with_dozens_of_objects(self):
+        image = disc_scene(1920, 1080, 40, seed=7)
+        self.assertGreater(len(np.unique(image[..., 5])), 30)
+        rla = self.write_rla("frame.rla", image)
+        out = os.path.join(self.dir, "named.psd")
+        result = run(rla, "-o", out, "-q")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assert_psd_shows(out, image)
+
+    def test_list_prints_size_and_pixel_counts(self):
+        image = np.zeros((2, 3, 6), np.uint8)
+        image[0, :, 5] = 7
+        image[1, 0, 5] = 200
+        rla = self.write_rla("small.rla", image)
+        result = run("--list", rla)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.splitlines(), [
+            rla + ": 3 x 2 pixels, 3 object IDs",
+            "  object   0: 2 pixels",
+            "  object   7: 3 pixels",
+            "  object 200: 1 pixels",
+        ])
+        self.assertFalse(os.path.exists(rla[:-4] + ".psd"))
+
+    def test_bad_inputs_are_reported_and_the_rest_converted(self):
+        good = self.write_rla("good.rla", disc_scene(20, 10, 2))
+        not_rla = os.path.join(self.dir, "notes.rla")
+        with open(not_rla, "wb") as out:
+            out.write(b"x" * 1000)
+        damaged = self.write_rla("damaged.rla", disc_scene(20, 10, 2))
+        with open(damaged, "r+b") as f:
+            f.truncate(os.path.getsize(damaged) - 7)
+        missing = os.path.join(self.dir, "missing.rla")
+        outputs = os.path.join(self.dir, "out")
+        os.mkdir(outputs)
+        result = run(not_rla, good, damaged, missing, "-d", outputs, "-q")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.splitlines(), [
+            not_rla + ": File Type Not Supported",
+            damaged + ": Damaged RLA file: row 0 runs past the end of the file",
+            missing + ": File not found",
+        ])
+        self.assertEqual(os.listdir(outputs), ["good.psd"])
+
+    def test_read_only_input_converts(self):
+        image = disc_scene(30, 8, 2)
+        rla = self.write_rla("ro.rla", image)
+        os.chmod(rla, stat.S_IRUSR)
+        result = run(rla)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.strip(), rla + " -> " + rla[:-4] + ".psd")
+        self.assert_psd_shows(rla[:-4] + ".psd", image)
+
+    def test_usage_errors_exit_with_two(self):
+        for args in ([], ["--frobnicate", "a.rla"], ["-o"]):
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("Usage: tessary-convert", result.stderr)
+        self.assertEqual(run("--help").returncode, 0)
+        self.assertRegex(run("--version").stdout, r"^tessary-convert \d+\.\d+")
+
+
+if __name__ == "__main__":
+    unittest.main()
