@@ -1,0 +1,77 @@
+// One fuzzing input is one whole RLA file: the load path (format test, DecodeImage) and, when
+// the file decodes, every kind of save (layers with and without the forced background, merged
+// image) into a scratch folder.
+#include "image_limits.h"
+#include "psd_writer.h"
+#include "rla_format.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace tessary;
+
+// Small files may legally describe images of up to 30,000 x 30,000 pixels, because rows can
+// share their data. Decoding and saving those only measures memory and disk speed, so inputs
+// whose header implies more pixels than this are skipped before anything is allocated, and a
+// save is skipped when its layers would hold more pixels than this in all.
+constexpr std::uint64_t kPixelCap = std::uint64_t{1} << 22;
+
+struct QuietLink : WindowLink {
+    void SetProgressBar1(int) override {}
+    void SetProgressBar2(int) override {}
+    bool CheckBox1Checked() const override { return ForceBackground; }
+    bool ForceBackground = false;
+};
+
+std::uint64_t HeaderWord(const std::uint8_t* data, std::size_t at) {
+    return (std::uint64_t{data[at + 1]} << 16) | (std::uint64_t{data[at + 2]} << 8) | data[at + 3];
+}
+
+std::uint64_t ImpliedPixels(const std::uint8_t* data, std::size_t size) {
+    if (size < rla::kLastRowOffset + 4) return 0;
+    return (HeaderWord(data, rla::kLastColumnOffset) + 1) * (HeaderWord(data, rla::kLastRowOffset) + 1);
+}
+
+// A folder of this process's own for the saves, removed when the process ends.
+const std::string& ScratchTarget() {
+    static const std::string target = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessary-fuzz-XXXXXX";
+        if (!::mkdtemp(pattern.data())) std::abort();
+        static const std::string folder = pattern;
+        std::atexit([] { std::filesystem::remove_all(folder); });
+        return folder + "/out.psd";
+    }();
+    return target;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!PassesFormatTest(data, size) || ImpliedPixels(data, size) > kPixelCap) return 0;
+    QuietLink link;
+    // A fresh converter per input: stores grown by an earlier input would hide an overrun.
+    Converter converter(link);
+    ConversionState& state = converter.State;
+    state.FileBuffer.Allocate(size);
+    std::memcpy(state.FileBuffer.Data(), data, size);
+    try {
+        converter.DecodeImage();
+    } catch (const EInvalidImage&) {
+        return 0;
+    }
+    state.FileBuffer.Release();
+    if (state.PixelCount() * static_cast<std::uint64_t>(state.LayerCount()) > kPixelCap) return 0;
+
+    PsdWriter writer(converter);
+    for (const bool forceBackground : {false, true}) {
+        link.ForceBackground = forceBackground;
+        writer.WritePsd(ScratchTarget());
+    }
+    return 0;
+}
