@@ -22,9 +22,14 @@ public:
     void ReadRowOffsets();
     void DecodeChannel(int slot);
 
-    // Layer builder: fill LayerPixels with the layer of CurrentId, or with the merged image.
+    // Layer builder. BuildLayer prepares the layer of CurrentId, reading the option once; its
+    // rows then come one channel at a time: 0 transparency, 1 red, 2 green, 3 blue.
     void BuildLayer();
-    void BuildMerged();
+    // A row that holds no pixel of the layer: every channel is 0 across it.
+    bool LayerRowIsEmpty(std::int32_t row) const;
+    void BuildLayerRow(std::int32_t row, int channel, std::uint8_t* out) const;
+    // All four channels of the merged image carry the matte.
+    const std::uint8_t* MergedRow(std::int32_t row) const { return State.PlaneRow(kMatteSlot, row); }
 
     ConversionState State;
     WindowLink& Link;

@@ -1,35 +1,34 @@
 #include "converter.h"
 
+#include <cstring>
+
 namespace tessary {
 
 void Converter::BuildLayer() {
-    ConversionState& s = State;
-    const SourcePixel* source = s.SourcePixels.Data();
-    LayerPixel* layer = s.LayerPixels.Data();
-    const std::size_t count = s.PixelCount();
-    const auto id = static_cast<std::uint8_t>(s.CurrentId);
-    for (std::size_t p = 0; p < count; ++p) {
-        const SourcePixel& px = source[p];
-        layer[p] = px.ObjectId == id ? LayerPixel{px.Matte, px.Red, px.Green, px.Blue} : LayerPixel{0, 0, 0, 0};
-    }
     // The forced background is the whole picture, opaque, on the layer of object 0.
-    if (Link.CheckBox1Checked() && s.CurrentId == 0) {
-        for (std::size_t p = 0; p < count; ++p) {
-            const SourcePixel& px = source[p];
-            layer[p] = LayerPixel{255, px.Red, px.Green, px.Blue};
-        }
-    }
+    State.ForcedLayer = Link.CheckBox1Checked() && State.CurrentId == 0;
 }
 
-void Converter::BuildMerged() {
-    ConversionState& s = State;
-    const SourcePixel* source = s.SourcePixels.Data();
-    LayerPixel* layer = s.LayerPixels.Data();
-    const std::size_t count = s.PixelCount();
-    for (std::size_t p = 0; p < count; ++p) {
-        const std::uint8_t matte = source[p].Matte;
-        layer[p] = LayerPixel{matte, matte, matte, matte};
+bool Converter::LayerRowIsEmpty(std::int32_t row) const {
+    return !State.ForcedLayer && !Contains(State.RowIds[row], State.CurrentId);
+}
+
+void Converter::BuildLayerRow(std::int32_t row, int channel, std::uint8_t* out) const {
+    const ConversionState& s = State;
+    const std::size_t width = static_cast<std::size_t>(s.Width());
+    const std::uint8_t* source = s.PlaneRow(channel == 0 ? kMatteSlot : kRedSlot + channel - 1, row);
+    if (s.ForcedLayer) {
+        if (channel == 0)
+            std::memset(out, 255, width);
+        else
+            std::memcpy(out, source, width);
+        return;
     }
+    // A pixel of another object is transparent black; one of this object keeps its colour even
+    // where its matte is 0.
+    const std::uint8_t* ids = s.PlaneRow(kObjectIdSlot, row);
+    const auto id = static_cast<std::uint8_t>(s.CurrentId);
+    for (std::size_t x = 0; x < width; ++x) out[x] = ids[x] == id ? source[x] : 0;
 }
 
 }  // namespace tessary

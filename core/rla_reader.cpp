@@ -8,6 +8,8 @@
 
 namespace tessary {
 
+static_assert(kSourceSlots == rla::kChannelBlocksPerRow);
+
 [[noreturn]] static void RaiseDamaged(const std::string& what) { throw EInvalidImage("Damaged RLA file: " + what); }
 
 void Converter::RaiseRowPastEnd() const {
@@ -61,7 +63,7 @@ void Converter::DecodeChannel(int slot) {
     const std::uint8_t* const b = s.FileBuffer.Data();
     const std::size_t end = s.FileBuffer.Size();
     const std::int32_t width = s.Width();
-    std::uint8_t* const field = reinterpret_cast<std::uint8_t*>(s.SourcePixels.Data() + s.RowStart) + slot;
+    std::uint8_t* const row = s.Plane(slot) + s.RowStart;
 
     std::int32_t budget = ReadShort();
     std::size_t pos = s.ReadPos;
@@ -72,17 +74,14 @@ void Converter::DecodeChannel(int slot) {
         if (header >= 128) {
             const std::int32_t count = static_cast<std::int32_t>(256 - header);
             if (end - pos < static_cast<std::size_t>(count)) RaiseRowPastEnd();
-            const std::int32_t kept = std::min(count, width - column);
-            for (std::int32_t i = 0; i < kept; ++i) field[(column + i) * sizeof(SourcePixel)] = b[pos + i];
+            std::memcpy(row + column, b + pos, static_cast<std::size_t>(std::min(count, width - column)));
             pos += count;
             column += count;
             budget -= count;
         } else {
             if (pos >= end) RaiseRowPastEnd();
-            const std::uint8_t value = b[pos++];
             const std::int32_t count = static_cast<std::int32_t>(header) + 1;
-            const std::int32_t kept = std::min(count, width - column);
-            for (std::int32_t i = 0; i < kept; ++i) field[(column + i) * sizeof(SourcePixel)] = value;
+            std::memset(row + column, b[pos++], static_cast<std::size_t>(std::min(count, width - column)));
             column += count;
             budget -= 1;
         }
@@ -116,13 +115,13 @@ void Converter::DecodeImage() {
     s.LastRow = lastRow;
     s.RowOffsets.EnsureCapacity(static_cast<std::size_t>(height));
     ReadRowOffsets();
-    s.SourcePixels.EnsureCapacity(s.PixelCount());
-    s.LayerPixels.EnsureCapacity(s.PixelCount());
+    s.SourcePixels.EnsureCapacity(kSourceSlots * s.PixelCount());
+    s.RowIds.EnsureCapacity(static_cast<std::size_t>(height));
 
     for (s.RowIndex = 0; s.RowIndex <= s.LastRow; ++s.RowIndex) {
         s.RowStart = static_cast<std::size_t>(width) * static_cast<std::size_t>(s.RowIndex);
         s.ReadPos = s.RowOffsets[s.LastRow - s.RowIndex];
-        for (int slot = 0; slot < static_cast<int>(rla::kChannelBlocksPerRow); ++slot) DecodeChannel(slot);
+        for (int slot = 0; slot < kSourceSlots; ++slot) DecodeChannel(slot);
         // A one-row image has no rows to divide by: its only row completes the decode.
         s.ProgressStep = s.LastRow == 0 ? 100.0 : (100.0 / s.LastRow) * s.RowIndex;
         Link.SetProgressBar1(RoundProgress(s.ProgressStep));
@@ -131,15 +130,28 @@ void Converter::DecodeImage() {
     TakeCensus();
 }
 
+// Notes the IDs of every row, so that the writer knows which rows of a layer are empty, and
+// lists the IDs of the whole image in ascending order.
 void Converter::TakeCensus() {
     ConversionState& s = State;
-    s.IdPresent.fill(0);
-    const SourcePixel* pixels = s.SourcePixels.Data();
-    const std::size_t count = s.PixelCount();
-    for (std::size_t p = 0; p < count; ++p) s.IdPresent[pixels[p].ObjectId] = 1;
+    IdSet image{};
+    for (std::int32_t row = 0; row <= s.LastRow; ++row) {
+        const std::uint8_t* ids = s.PlaneRow(kObjectIdSlot, row);
+        IdSet found{};
+        int last = -1;
+        for (std::int32_t x = 0; x <= s.LastColumn; ++x) {
+            if (ids[x] == last) continue;  // objects come in runs along a row
+            last = ids[x];
+            found[last >> 6] |= std::uint64_t{1} << (last & 63);
+        }
+        s.RowIds[row] = found;
+        for (int word = 0; word < 4; ++word) image[word] |= found[word];
+    }
     std::int32_t appended = 0;
-    for (int id = 0; id < 256; ++id)
+    for (int id = 0; id < 256; ++id) {
+        s.IdPresent[id] = Contains(image, id) ? 1 : 0;
         if (s.IdPresent[id]) s.ObjectIdList[appended++] = static_cast<std::uint8_t>(id);
+    }
     s.LastIdIndex = appended - 1;
 }
 

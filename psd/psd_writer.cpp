@@ -5,6 +5,7 @@
 #include "output_file.h"
 #include "progress.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -13,6 +14,7 @@ namespace tessary {
 namespace {
 
 constexpr int kChannels = 4;
+constexpr std::int32_t kPacketLength = 64;
 
 void CheckFitsPsd(std::int32_t width, std::int32_t height, std::int32_t layers) {
     const std::uint64_t length = LayerMaskSectionLength(width, height, layers);
@@ -30,27 +32,47 @@ void WriteCompressionWord(OutputFile& file) {
 
 }  // namespace
 
-std::uint32_t PsdWriter::PackRow(std::int32_t k, int c) {
-    const ConversionState& s = converter_.State;
-    const std::int32_t width = s.Width();
-    const std::uint8_t* source =
-        reinterpret_cast<const std::uint8_t*>(s.LayerPixels.Data() + static_cast<std::size_t>(k) * width) + c;
-    std::uint8_t* out = RowBuffer.Data();
-    for (std::int32_t x = 0; x < width; x += 64) {
-        const std::int32_t count = width - x < 64 ? width - x : 64;
-        *out++ = static_cast<std::uint8_t>(count - 1);  // literal packet of `count` bytes
-        for (std::int32_t i = 0; i < count; ++i) *out++ = source[(x + i) * sizeof(LayerPixel)];
+void PsdWriter::PrepareRowBuffers(std::int32_t width) {
+    const std::uint32_t length = EncodedRowLength(width);
+    RowBuffer.EnsureCapacity(length);
+    EmptyRow.EnsureCapacity(length);
+    LayerRow.EnsureCapacity(static_cast<std::size_t>(width));
+    std::memset(EmptyRow.Data(), 0, length);
+    for (std::int32_t x = 0; x < width; x += kPacketLength) {
+        const std::int32_t count = std::min(width - x, kPacketLength);
+        const std::size_t header = static_cast<std::size_t>(x / kPacketLength) * (kPacketLength + 1);
+        RowBuffer[header] = EmptyRow[header] = static_cast<std::uint8_t>(count - 1);  // `count` literal bytes follow
     }
-    return static_cast<std::uint32_t>(out - RowBuffer.Data());
+    rowWidth_ = width;
 }
 
-void PsdWriter::WriteChannelRows(OutputFile& file, int channel) {
-    ConversionState& s = converter_.State;
-    converter_.Link.SetProgressBar1(33 * channel);
-    for (std::int32_t k = 0; k <= s.LastRow; ++k) {
-        s.RowStart = static_cast<std::size_t>(k) * s.Width();
-        file.WriteBlock(RowBuffer.Data(), PackRow(k, channel));
+std::uint32_t PsdWriter::PackRow(const std::uint8_t* values) {
+    std::uint8_t* packet = RowBuffer.Data();
+    for (std::int32_t x = 0; x < rowWidth_; x += kPacketLength) {
+        const std::int32_t count = std::min(rowWidth_ - x, kPacketLength);
+        std::memcpy(packet + 1, values + x, static_cast<std::size_t>(count));
+        packet += 1 + count;
     }
+    return static_cast<std::uint32_t>(packet - RowBuffer.Data());
+}
+
+// Most rows of most layers hold none of the layer's pixels; they all encode to EmptyRow.
+void PsdWriter::WriteLayerChannel(OutputFile& file, int channel) {
+    const ConversionState& s = converter_.State;
+    const std::uint32_t length = EncodedRowLength(s.Width());
+    for (std::int32_t k = 0; k <= s.LastRow; ++k) {
+        if (converter_.LayerRowIsEmpty(k)) {
+            file.WriteBlock(EmptyRow.Data(), length);
+        } else {
+            converter_.BuildLayerRow(k, channel, LayerRow.Data());
+            file.WriteBlock(RowBuffer.Data(), PackRow(LayerRow.Data()));
+        }
+    }
+}
+
+void PsdWriter::WriteMergedRows(OutputFile& file) {
+    const ConversionState& s = converter_.State;
+    for (std::int32_t k = 0; k <= s.LastRow; ++k) file.WriteBlock(RowBuffer.Data(), PackRow(converter_.MergedRow(k)));
 }
 
 void PsdWriter::WritePsd(const std::string& path) {
@@ -63,7 +85,7 @@ void PsdWriter::WritePsd(const std::string& path) {
     const std::uint32_t rowLength = EncodedRowLength(width);
     const std::size_t rowCountBytes = 2 * static_cast<std::size_t>(height);
     RowCountTable.EnsureCapacity(rowCountBytes);
-    RowBuffer.EnsureCapacity(rowLength);
+    PrepareRowBuffers(width);
 
     OutputFile file(path);
     Blocks.PatchBlocks(width, height, layers);
@@ -83,17 +105,20 @@ void PsdWriter::WritePsd(const std::string& path) {
         s.CurrentId = s.ObjectIdList[layer];
         converter_.BuildLayer();
         for (int channel = 0; channel < kChannels; ++channel) {
+            link.SetProgressBar1(33 * channel);
             WriteCompressionWord(file);
             file.WriteBlock(RowCountTable.Data(), rowCountBytes);
-            WriteChannelRows(file, channel);
+            WriteLayerChannel(file, channel);
         }
     }
 
-    converter_.BuildMerged();
     WriteCompressionWord(file);
     for (int channel = 0; channel < kChannels; ++channel) file.WriteBlock(RowCountTable.Data(), rowCountBytes);
     link.SetProgressBar2(100);
-    for (int channel = 0; channel < kChannels; ++channel) WriteChannelRows(file, channel);
+    for (int channel = 0; channel < kChannels; ++channel) {
+        link.SetProgressBar1(33 * channel);
+        WriteMergedRows(file);  // every channel carries the matte
+    }
 
     file.Close();
     link.SetProgressBar1(0);

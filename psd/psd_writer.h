@@ -20,17 +20,25 @@ public:
     // Raises EInOutError when a file operation fails (an existing file at `path` is then left as
     // it was) and EInvalidImage when the image is too large for the PSD format's length fields.
     void WritePsd(const std::string& path);
-    // Encodes row k of channel c (byte c of each LayerPixel) into RowBuffer; gives its length.
-    std::uint32_t PackRow(std::int32_t k, int c);
+    // Encodes one row of W channel values into RowBuffer as literal packets of at most 64
+    // bytes; gives its length. Expects RowBuffer prepared for the image's width.
+    std::uint32_t PackRow(const std::uint8_t* values);
+    // Sets the packet headers of RowBuffer, which are the same for every row of an image, and
+    // encodes the empty row once.
+    void PrepareRowBuffers(std::int32_t width);
 
     PsdBlocks Blocks;
     GrowingArray<std::uint8_t> RowCountTable;  // every row's byte count, 2 bytes each
     GrowingArray<std::uint8_t> RowBuffer;      // one encoded row
+    GrowingArray<std::uint8_t> EmptyRow;       // the encoded row of an empty layer row
+    GrowingArray<std::uint8_t> LayerRow;       // one row of one layer channel, before encoding
 
 private:
-    void WriteChannelRows(OutputFile& file, int channel);
+    void WriteLayerChannel(OutputFile& file, int channel);
+    void WriteMergedRows(OutputFile& file);
 
     Converter& converter_;
+    std::int32_t rowWidth_ = 0;
 };
 
 }  // namespace tessary

@@ -1,10 +1,14 @@
 #include "fixture_files.h"
 #include "image_limits.h"
 #include "recording_link.h"
+#include "rla_loader.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tessary {
 namespace {
@@ -13,12 +17,66 @@ using testing::ImageOfIds;
 using testing::PatternImage;
 using testing::PutInFileBuffer;
 using testing::RecordingLink;
+using testing::TempFolder;
+using testing::WriteBytes;
 
 void SetU32(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
 std::vector<std::uint8_t> GoodFile() { return EncodeRla(PatternImage(70, 4, 3)); }
+const std::size_t kGoodSize = GoodFile().size();
+
+// The top row is stored last, so its offset is the last entry of the four-row table.
+constexpr std::size_t kTopRowEntry = 740 + 3 * 4;
+
+std::size_t TopRowOffset(const std::vector<std::uint8_t>& file) {
+    return (std::size_t{file[kTopRowEntry + 1]} << 16) | (file[kTopRowEntry + 2] << 8) | file[kTopRowEntry + 3];
+}
+
+// Cuts the file where the top row starts and puts `row` there instead.
+void ReplaceTopRow(std::vector<std::uint8_t>& file, const std::vector<std::uint8_t>& row) {
+    file.resize(TopRowOffset(file));
+    file.insert(file.end(), row.begin(), row.end());
+}
+
+struct ConvertRun {
+    int status;
+    std::string errors;
+};
+
+// Runs tessary-convert quietly on one input; gives its exit status and standard error.
+ConvertRun RunConvert(const std::string& input) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeFds[1], STDERR_FILENO);
+        ::close(pipeFds[0]);
+        ::execl(TESSARY_CONVERT, TESSARY_CONVERT, "-q", input.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string errors;
+    char chunk[512];
+    for (ssize_t got; (got = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) errors.append(chunk, static_cast<std::size_t>(got));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, errors};
+}
+
+// What the load path says about a file: the message of its error, or that it is not an RLA file.
+std::string LoadMessage(const std::string& path) {
+    RecordingLink link;
+    Converter converter(link);
+    try {
+        if (LoadRlaFile(converter, path) == LoadOutcome::Unsupported) return "File Type Not Supported";
+        return "decoded";
+    } catch (const Exception& error) {
+        return error.what();
+    }
+}
 
 // A damaged file, made from a good one, and the message that refuses it.
 struct DamageCase {
@@ -29,51 +87,62 @@ struct DamageCase {
 
 class DamagedRlaTest : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(DamagedRlaTest, IsRefusedWithAMessageThatSaysWhy) {
+TEST_P(DamagedRlaTest, IsRefusedWithTheSameMessageByTheLoadAndTheConverterAndNothingIsWritten) {
+    TempFolder folder;
+    const std::string input = folder.Path("in.rla");
     std::vector<std::uint8_t> file = GoodFile();
     GetParam().damage(file);
-    RecordingLink link;
-    Converter converter(link);
-    PutInFileBuffer(converter, file);
-    try {
-        converter.DecodeImage();
-        FAIL() << "decoded a damaged file";
-    } catch (const EInvalidImage& error) {
-        EXPECT_EQ(error.what(), GetParam().message);
-    }
+    WriteBytes(input, file);
+
+    EXPECT_EQ(LoadMessage(input), GetParam().message);
+    const ConvertRun run = RunConvert(input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, input + ": " + GetParam().message + "\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Root())) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"in.rla"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, DamagedRlaTest,
     ::testing::Values(
+        DamageCase{"Empty", [](auto& f) { f.clear(); }, "File Type Not Supported"},
+        DamageCase{"Bytes416", [](auto& f) { f.resize(416); }, "File Type Not Supported"},
+        DamageCase{"WrongFormatMark", [](auto& f) { f[416] = 'o'; }, "File Type Not Supported"},
         DamageCase{"ShorterThanTheHeader", [](auto& f) { f.resize(600); },
                    "Damaged RLA file: the file has 600 bytes, less than the 740-byte header"},
+        DamageCase{"HeaderOnly", [](auto& f) { f.resize(740); },
+                   "Damaged RLA file: the row offset table for 4 rows runs past the end of the file"},
         DamageCase{"RowOffsetTableCutShort", [](auto& f) { f.resize(740 + 10); },
                    "Damaged RLA file: the row offset table for 4 rows runs past the end of the file"},
+        DamageCase{"RowOffsetZero", [](auto& f) { SetU32(f, kTopRowEntry, 0); }, "?"},
         DamageCase{"RowOffsetAtTheEnd", [](auto& f) { SetU32(f, 740, static_cast<std::uint32_t>(f.size())); },
-                   "Damaged RLA file: row 3 starts at offset " + std::to_string(GoodFile().size()) +
-                       ", too close to the end of the file (" + std::to_string(GoodFile().size()) + " bytes)"},
+                   "Damaged RLA file: row 3 starts at offset " + std::to_string(kGoodSize) +
+                       ", too close to the end of the file (" + std::to_string(kGoodSize) + " bytes)"},
         DamageCase{"RowOffsetFarBeyond", [](auto& f) { SetU32(f, 744, 0xFFFFFF); },
                    "Damaged RLA file: row 2 starts at offset 16777215, too close to the end of the file (" +
-                       std::to_string(GoodFile().size()) + " bytes)"},
-        DamageCase{"LastRowTruncated", [](auto& f) { f.resize(f.size() - 5); },
+                       std::to_string(kGoodSize) + " bytes)"},
+        DamageCase{"FreshByteCountPastTheEnd",
+                   // Each count pays for one single-pixel run; the fourth count lies beyond the file.
+                   [](auto& f) { ReplaceTopRow(f, {0, 1, 0, 9, 0, 1, 0, 9, 0, 1, 0, 9}); },
                    "Damaged RLA file: row 0 runs past the end of the file"},
-        DamageCase{"ByteCountPastTheEnd",
+        DamageCase{"LiteralPacketPastTheEnd",
+                   // A 128-byte literal with 20 bytes of file left.
                    [](auto& f) {
-                       // The top row's first block is one long literal that the file is too short for.
-                       const std::size_t top = (std::size_t{f[752 + 1]} << 16) | (f[752 + 2] << 8) | f[752 + 3];
-                       f.resize(top + 2 + 1 + 20);
-                       f[top + 2] = 0x80;
+                       ReplaceTopRow(f, {0, 128, 0x80});
+                       f.resize(f.size() + 20);
                    },
                    "Damaged RLA file: row 0 runs past the end of the file"},
-        DamageCase{"AbsurdSize",
+        DamageCase{"SizeBeyond32BitArithmetic",
                    [](auto& f) {
                        SetU32(f, 0, 0xFFFFFF);
                        SetU32(f, 4, 0xFFFFFF);
                    },
                    "Image of 16777216 x 16777216 pixels is too large: the limit is 30000 x 30000 pixels"},
         DamageCase{"OneColumnTooWide", [](auto& f) { SetU32(f, 0, 30000); },
-                   "Image of 30001 x 4 pixels is too large: the limit is 30000 x 30000 pixels"}),
+                   "Image of 30001 x 4 pixels is too large: the limit is 30000 x 30000 pixels"},
+        DamageCase{"LastRowTruncated", [](auto& f) { f.resize(f.size() - 5); },
+                   "Damaged RLA file: row 0 runs past the end of the file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Hostile but within bounds: the reader follows the data where the offsets point.

@@ -31,14 +31,15 @@ TEST_P(DecodeChannelTest, GivesThePixelsAndEndsAfterThePacketThatCompletesTheRow
     bytes.insert(bytes.end(), {0xEE, 0xEE});  // whatever follows the block
     PutInFileBuffer(converter, bytes);
     converter.State.LastColumn = c.width - 1;
-    converter.State.SourcePixels.EnsureCapacity(static_cast<std::size_t>(c.width));
+    converter.State.LastRow = 0;
+    converter.State.SourcePixels.EnsureCapacity(kSourceSlots * static_cast<std::size_t>(c.width));
     converter.State.RowStart = 0;
     converter.State.ReadPos = 0;
 
     converter.DecodeChannel(1);
 
     std::vector<std::uint8_t> got;
-    for (std::int32_t x = 0; x < c.width; ++x) got.push_back(converter.State.SourcePixels[x].Green);
+    for (std::int32_t x = 0; x < c.width; ++x) got.push_back(converter.State.PixelAt(x).Green);
     EXPECT_EQ(got, c.pixels);
     EXPECT_EQ(converter.State.ReadPos, c.consumed);
 }
@@ -99,8 +100,8 @@ TEST(DecodeImage, StoredRowsRunBottomFirst) {
     RecordingLink link;
     Converter converter(link);
     Decode(converter, TwoRowFile(0xAA, 0xBB));
-    EXPECT_EQ(converter.State.SourcePixels[0].Red, 0xAA);
-    EXPECT_EQ(converter.State.SourcePixels[1].Red, 0xBB);
+    EXPECT_EQ(converter.State.PixelAt(0).Red, 0xAA);
+    EXPECT_EQ(converter.State.PixelAt(1).Red, 0xBB);
 }
 
 TEST(DecodeImage, SizeWordsKeepTheirLow24Bits) {
@@ -186,7 +187,7 @@ TEST_P(RoundTripTest, DecodesEveryChannelOfEveryPixel) {
     ASSERT_EQ(converter.State.Height(), c.height);
     for (std::size_t p = 0; p < image.Pixels.size(); ++p) {
         const SourcePixel& want = image.Pixels[p];
-        const SourcePixel& got = converter.State.SourcePixels[p];
+        const SourcePixel got = converter.State.PixelAt(p);
         ASSERT_TRUE(want == got) << "pixel " << p;
     }
 }
@@ -210,7 +211,7 @@ TEST(DecodeImage, StoresFollowTheImageSize) {
         const RlaImage image = PatternImage(w, h, 3);
         Decode(converter, EncodeRla(image));
         const std::size_t last = image.Pixels.size() - 1;
-        EXPECT_EQ(converter.State.SourcePixels[last].Red, image.Pixels[last].Red) << w << "x" << h;
+        EXPECT_EQ(converter.State.PixelAt(last).Red, image.Pixels[last].Red) << w << "x" << h;
     }
 }
 
@@ -231,7 +232,7 @@ TEST(DecodeImage, RowOffsetsOfLargeFilesUseAll32Bits) {
     file[742] = 0x01;
     file[743] = 0x00;
     Decode(converter, file);
-    EXPECT_EQ(converter.State.SourcePixels[0].ObjectId, 6);
+    EXPECT_EQ(converter.State.PixelAt(0).ObjectId, 6);
 }
 
 TEST(DecodeImage, RowOffsetsOfSmallFilesIgnoreTheirFirstByte) {
@@ -240,7 +241,7 @@ TEST(DecodeImage, RowOffsetsOfSmallFilesIgnoreTheirFirstByte) {
     std::vector<std::uint8_t> file = EncodeRla(ImageOfIds(1, {5}));
     file[740] = 0x7F;
     Decode(converter, file);
-    EXPECT_EQ(converter.State.SourcePixels[0].ObjectId, 5);
+    EXPECT_EQ(converter.State.PixelAt(0).ObjectId, 5);
 }
 
 }  // namespace

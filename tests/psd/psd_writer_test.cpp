@@ -80,10 +80,10 @@ TEST_P(PackRowTest, LiteralPacketsOfAtMost64Bytes) {
     Converter converter(link);
     PsdWriter writer(converter);
     const std::int32_t width = GetParam().width;
-    Decode(converter, EncodeRla(PatternImage(width, 2, 2)));
-    converter.BuildMerged();
-    writer.RowBuffer.EnsureCapacity(EncodedRowLength(width));
-    ASSERT_EQ(writer.PackRow(1, 2), GetParam().length);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
+    for (std::int32_t x = 0; x < width; ++x) row[x] = static_cast<std::uint8_t>(x * 7 + 1);
+    writer.PrepareRowBuffers(width);
+    ASSERT_EQ(writer.PackRow(row.data()), GetParam().length);
     std::vector<std::uint8_t> values;
     std::size_t at = 0;
     for (const std::size_t header : GetParam().headerOffsets) {
@@ -92,9 +92,7 @@ TEST_P(PackRowTest, LiteralPacketsOfAtMost64Bytes) {
         values.insert(values.end(), &writer.RowBuffer[at + 1], &writer.RowBuffer[at + 1] + count);
         at += 1 + count;
     }
-    ASSERT_EQ(values.size(), static_cast<std::size_t>(width));
-    for (std::int32_t x = 0; x < width; ++x)
-        EXPECT_EQ(values[x], converter.State.SourcePixels[static_cast<std::size_t>(width) + x].Matte) << x;
+    EXPECT_EQ(values, row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, PackRowTest,
