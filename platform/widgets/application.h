@@ -1,0 +1,68 @@
+#pragma once
+
+#include "dialog_host.h"
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tessary::widgets {
+
+class TForm;
+
+// The one application object: title, the forms, the message loop, and the error box for
+// whatever error leaves an event handler.
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Sets the look and the hint timing; call before creating forms.
+    void Initialize();
+
+    const QString& Title() const { return title_; }
+    // Caption of the error boxes. Deliberately not Qt's display name, which Qt would append
+    // to every window caption.
+    void SetTitle(const QString& title) { title_ = title; }
+
+    int HintPause() const { return 500; }       // ms the pointer rests before a hint shows
+    int HintHidePause() const { return 2500; }  // ms a hint stays
+
+    // Creates a form and stores it in `form`; the first one created is the main form.
+    template <class Form>
+    void CreateForm(Form*& form) {
+        auto created = std::make_unique<Form>();
+        form = created.get();
+        Adopt(std::move(created));
+    }
+    TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+    // Shows the main form and handles messages until Terminate; gives the exit code.
+    int Run();
+    void Terminate();
+
+    // Runs an event handler. An error that leaves it is shown and the loop goes on.
+    void Dispatch(const std::function<void()>& handler);
+    void ShowException(const std::exception& error);
+
+    DialogHost& Dialogs() { return *dialogs_; }
+    void SetDialogHost(std::unique_ptr<DialogHost> host) { dialogs_ = std::move(host); }
+
+private:
+    void Adopt(std::unique_ptr<TForm> form);
+
+    QApplication qt_;
+    QString title_;
+    std::unique_ptr<DialogHost> dialogs_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+};
+
+// The process's application object, set while one exists.
+extern TApplication* Application;
+
+}  // namespace tessary::widgets

@@ -1,0 +1,9 @@
+#include "component.h"
+
+namespace tessary::widgets {
+
+bool TComponent::SetProperty(const Property&) { return false; }
+
+bool TComponent::SetEvent(const QString&, TNotifyEvent) { return false; }
+
+}  // namespace tessary::widgets

@@ -1,0 +1,65 @@
+#include "control.h"
+
+#include "application.h"
+
+#include <QFrame>
+
+namespace tessary::widgets {
+
+TControl::TControl(QString name, QWidget* widget) : TComponent(std::move(name)), widget_(widget) {
+    widget_->setObjectName(Name());
+}
+
+bool TControl::SetProperty(const Property& property) {
+    const QString& name = property.Name;
+    QRect bounds = widget_->geometry();
+    if (name == QLatin1String("Left")) {
+        bounds.moveLeft(property.AsNumber());
+    } else if (name == QLatin1String("Top")) {
+        bounds.moveTop(property.AsNumber());
+    } else if (name == QLatin1String("Width")) {
+        bounds.setWidth(property.AsNumber());
+    } else if (name == QLatin1String("Height")) {
+        bounds.setHeight(property.AsNumber());
+    } else if (name == QLatin1String("Enabled")) {
+        widget_->setEnabled(property.AsBoolean());
+    } else if (name == QLatin1String("TabOrder")) {
+        tabOrder_ = property.AsNumber();
+    } else if (name == QLatin1String("TabStop")) {
+        // Only reaching the control with Tab changes; a click may still focus it.
+        const int policy = widget_->focusPolicy();
+        widget_->setFocusPolicy(Qt::FocusPolicy(property.AsBoolean() ? policy | Qt::TabFocus : policy & ~Qt::TabFocus));
+    } else if (name == QLatin1String("Hint")) {
+        hint_ = property.AsString();
+    } else if (name == QLatin1String("ShowHint")) {
+        showHint_ = property.AsBoolean();
+    } else if (name == QLatin1String("Color")) {
+        colour_ = NamedColour(property);
+    } else if (name == QLatin1String("Ctl3D")) {
+        ctl3d_ = property.AsBoolean();
+    } else {
+        return font_.Take(property);
+    }
+    widget_->setGeometry(bounds);
+    return true;
+}
+
+void TControl::Loaded() {
+    if (font_.IsSet()) widget_->setFont(font_.Apply(widget_->font()));
+    if (font_.IsSet() || colour_) {
+        QPalette palette = widget_->palette();
+        font_.ApplyColour(palette);
+        if (colour_) {
+            palette.setColor(widget_->backgroundRole(), *colour_);
+            widget_->setAutoFillBackground(true);
+        }
+        widget_->setPalette(palette);
+    }
+    if (showHint_) {
+        widget_->setToolTip(hint_);
+        widget_->setToolTipDuration(Application->HintHidePause());
+    }
+    if (auto* frame = qobject_cast<QFrame*>(widget_); frame && !ctl3d_) frame->setFrameShadow(QFrame::Plain);
+}
+
+}  // namespace tessary::widgets

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "control.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+
+namespace tessary::widgets {
+
+class TButton : public TControl {
+public:
+    TButton(QString name, QWidget* parent);
+    QString Caption() const;
+    bool SetProperty(const Property& property) override;
+    bool SetEvent(const QString& event, TNotifyEvent handler) override;
+    TNotifyEvent OnClick;
+
+private:
+    QPushButton* button_;
+};
+
+class TEdit : public TControl {
+public:
+    TEdit(QString name, QWidget* parent);
+    QString Text() const;
+    void SetText(const QString& text);
+    bool ReadOnly() const;
+    bool SetProperty(const Property& property) override;
+
+private:
+    QLineEdit* edit_;
+};
+
+class TLabel : public TControl {
+public:
+    TLabel(QString name, QWidget* parent);
+    QString Caption() const;
+    bool SetProperty(const Property& property) override;
+    // Sizes the label to its caption when AutoSize is on (the default).
+    void Loaded() override;
+
+private:
+    QLabel* label_;
+    bool autoSize_ = true;
+};
+
+class TProgressBar : public TControl {
+public:
+    TProgressBar(QString name, QWidget* parent);
+    int Position() const;
+    // Repaints at once: a long command takes no input, so the bar would not move otherwise.
+    void SetPosition(int position);
+    bool SetProperty(const Property& property) override;
+
+private:
+    QProgressBar* bar_;
+};
+
+class TGroupBox : public TControl {
+public:
+    TGroupBox(QString name, QWidget* parent);
+    QString Caption() const;
+    bool SetProperty(const Property& property) override;
+
+private:
+    QGroupBox* box_;
+};
+
+class TMemo : public TControl {
+public:
+    TMemo(QString name, QWidget* parent);
+    QStringList Lines() const;
+    bool SetProperty(const Property& property) override;
+
+private:
+    QTextEdit* memo_;
+};
+
+class TCheckBox : public TControl {
+public:
+    TCheckBox(QString name, QWidget* parent);
+    QString Caption() const;
+    bool Checked() const;
+    void SetChecked(bool checked);
+    bool SetProperty(const Property& property) override;
+
+private:
+    QCheckBox* box_;
+};
+
+// taLeftJustify, taCenter or taRightJustify as a Qt alignment.
+Qt::Alignment TextAlignment(const Property& property);
+
+}  // namespace tessary::widgets

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "component.h"
+#include "dialog_host.h"
+
+namespace tessary::widgets {
+
+// A modal file dialog. Execute shows it and, when the user confirms a name, keeps that full
+// name in FileName, which the next showing offers again.
+class TFileDialog : public TComponent {
+public:
+    TFileDialog(QString name, FileDialogRequest::Purpose purpose);
+
+    bool Execute();
+    const QString& FileName() const { return settings_.FileName; }
+    const QString& InitialDir() const { return settings_.InitialDir; }
+    void SetInitialDir(const QString& folder) { settings_.InitialDir = folder; }
+    const FileDialogRequest& Settings() const { return settings_; }
+
+    bool SetProperty(const Property& property) override;
+
+private:
+    FileDialogRequest settings_;
+};
+
+class TOpenDialog : public TFileDialog {
+public:
+    explicit TOpenDialog(QString name) : TFileDialog(std::move(name), FileDialogRequest::Purpose::Open) {}
+};
+
+class TSaveDialog : public TFileDialog {
+public:
+    explicit TSaveDialog(QString name) : TFileDialog(std::move(name), FileDialogRequest::Purpose::Save) {}
+};
+
+}  // namespace tessary::widgets

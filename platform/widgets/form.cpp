@@ -1,0 +1,145 @@
+#include "form.h"
+
+#include "application.h"
+#include "component_factory.h"
+#include "control.h"
+
+#include <QCloseEvent>
+#include <QFile>
+
+#include <algorithm>
+
+namespace tessary::widgets {
+
+TForm::TForm(QString className) : className_(std::move(className)) {}
+
+TForm::~TForm() = default;
+
+TComponent* TForm::FindComponent(const QString& name) const {
+    for (const auto& component : components_)
+        if (component->Name() == name) return component.get();
+    return nullptr;
+}
+
+void TForm::Publish(const QString& method, TNotifyEvent handler) { methods_[method] = std::move(handler); }
+
+void TForm::LoadDescription(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw EFormDescriptionError(0, QStringLiteral("cannot open %1").arg(path));
+    const ObjectDescription root = ParseFormDescription(QString::fromUtf8(file.readAll()));
+    if (root.ClassName != className_)
+        throw EFormDescriptionError(root.Line, QStringLiteral("describes %1, not %2").arg(root.ClassName, className_));
+    setObjectName(root.Name);
+    for (const Property& property : root.Properties)
+        if (!SetFormProperty(property))
+            throw EFormDescriptionError(property.Line, QStringLiteral("a form has no setting %1").arg(property.Name));
+    ApplyFormFont();
+
+    const std::vector<QWidget*> tabChain = CreateComponents(root, this);
+    for (std::size_t i = 1; i < tabChain.size(); ++i) setTabOrder(tabChain[i - 1], tabChain[i]);
+
+    ScaleToTextHeight();
+    setFixedSize(clientSize_);
+}
+
+bool TForm::SetFormProperty(const Property& property) {
+    const QString& name = property.Name;
+    if (name == QLatin1String("Caption")) {
+        setWindowTitle(property.AsString());
+    } else if (name == QLatin1String("ClientWidth")) {
+        clientSize_.setWidth(property.AsNumber());
+    } else if (name == QLatin1String("ClientHeight")) {
+        clientSize_.setHeight(property.AsNumber());
+    } else if (name == QLatin1String("Left") || name == QLatin1String("Top")) {
+        property.AsNumber();  // kept in the description only: the window system places the window
+    } else if (name == QLatin1String("Position")) {
+        if (property.AsIdentifier() != QLatin1String("poDefaultPosOnly"))
+            property.RaiseBadValue(QStringLiteral("poDefaultPosOnly"));
+    } else if (name == QLatin1String("BorderStyle")) {
+        if (property.AsIdentifier() != QLatin1String("bsToolWindow")) property.RaiseBadValue(QStringLiteral("bsToolWindow"));
+        // A narrow caption with a close box only; the size is fixed once the window is built.
+        setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    } else if (name == QLatin1String("Color")) {
+        colour_ = NamedColour(property);
+    } else if (name == QLatin1String("PixelsPerInch")) {
+        property.AsNumber();  // Qt's own high-density scaling stands in for the density step
+    } else if (name == QLatin1String("TextHeight")) {
+        textHeight_ = property.AsNumber();
+    } else {
+        return font_.Take(property);
+    }
+    return true;
+}
+
+void TForm::ApplyFormFont() {
+    setFont(font_.Apply(font()));
+    QPalette colours = palette();
+    font_.ApplyColour(colours);
+    if (colour_) colours.setColor(QPalette::Window, *colour_);
+    setPalette(colours);
+}
+
+void TForm::ApplySettings(TComponent& component, const ObjectDescription& object) {
+    for (const Property& property : object.Properties) {
+        bool taken;
+        if (property.Name.startsWith(QLatin1String("On"))) {
+            const auto method = methods_.find(property.AsIdentifier());
+            if (method == methods_.end())
+                throw EFormDescriptionError(property.Line, QStringLiteral("%1 publishes no method %2").arg(className_, property.Text));
+            taken = component.SetEvent(property.Name, method->second);
+        } else {
+            taken = component.SetProperty(property);
+        }
+        if (!taken)
+            throw EFormDescriptionError(property.Line,
+                                        QStringLiteral("%1 has no setting %2").arg(object.ClassName, property.Name));
+    }
+    component.Loaded();
+}
+
+// Creates the components inside `object` and gives their widgets in Tab order: siblings by
+// their TabOrder, each followed by the controls it contains.
+std::vector<QWidget*> TForm::CreateComponents(const ObjectDescription& object, QWidget* parent) {
+    std::vector<std::pair<int, std::vector<QWidget*>>> ordered;
+    for (const ObjectDescription& child : object.Children) {
+        components_.push_back(CreateComponent(child, parent));
+        TComponent& component = *components_.back();
+        ApplySettings(component, child);
+        auto* control = dynamic_cast<TControl*>(&component);
+        if (!control) {
+            if (!child.Children.empty())
+                throw EFormDescriptionError(child.Line, QStringLiteral("%1 cannot contain components").arg(child.ClassName));
+            continue;
+        }
+        std::vector<QWidget*> chain;
+        if (control->TabStop()) chain.push_back(control->Widget());
+        const std::vector<QWidget*> inner = CreateComponents(child, control->Widget());
+        chain.insert(chain.end(), inner.begin(), inner.end());
+        if (control->TabOrder()) ordered.emplace_back(*control->TabOrder(), std::move(chain));
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QWidget*> widgets;
+    for (const auto& entry : ordered) widgets.insert(widgets.end(), entry.second.begin(), entry.second.end());
+    return widgets;
+}
+
+// The layout was drawn for a font of TextHeight pixels; a font that measures otherwise
+// scales every position and size, the client area included, by the same ratio.
+void TForm::ScaleToTextHeight() {
+    const int measured = fontMetrics().height();
+    if (textHeight_ <= 0 || measured == textHeight_) return;
+    const auto scale = [&](int value) { return value * measured / textHeight_; };
+    for (const auto& component : components_)
+        if (auto* control = dynamic_cast<TControl*>(component.get())) {
+            const QRect r = control->BoundsRect();
+            control->SetBoundsRect(QRect(scale(r.x()), scale(r.y()), scale(r.width()), scale(r.height())));
+        }
+    clientSize_ = QSize(scale(clientSize_.width()), scale(clientSize_.height()));
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+}  // namespace tessary::widgets

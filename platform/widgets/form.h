@@ -1,0 +1,59 @@
+#pragma once
+
+#include "component.h"
+#include "font_spec.h"
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tessary::widgets {
+
+// A window built from a form description: its own settings, then its components in the
+// order given (later ones on top), event handlers bound by the names the form publishes.
+class TForm : public QWidget {
+public:
+    // `className` is the class the description's outermost object must name.
+    explicit TForm(QString className);
+    ~TForm() override;
+
+    QString Caption() const { return windowTitle(); }
+    TComponent* FindComponent(const QString& name) const;
+    // Closes the window; closing the main form ends the application.
+    void Close() { close(); }
+
+protected:
+    // Makes a method available to the description's event settings (OnClick = Button3Click).
+    void Publish(const QString& method, TNotifyEvent handler);
+    // Builds the window from the description at `path` (a Qt resource path, say).
+    void LoadDescription(const QString& path);
+
+    // The component of that name, which must be of class T.
+    template <class T>
+    T* Field(const QString& name) const {
+        if (auto* component = dynamic_cast<T*>(FindComponent(name))) return component;
+        throw EFormDescriptionError(0, QStringLiteral("the form needs a component %1 of another class").arg(name));
+    }
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool SetFormProperty(const Property& property);
+    void ApplyFormFont();
+    void ApplySettings(TComponent& component, const ObjectDescription& object);
+    std::vector<QWidget*> CreateComponents(const ObjectDescription& object, QWidget* parent);
+    void ScaleToTextHeight();
+
+    QString className_;
+    std::map<QString, TNotifyEvent> methods_;
+    std::vector<std::unique_ptr<TComponent>> components_;
+    FontSpec font_;
+    std::optional<QColor> colour_;
+    QSize clientSize_;
+    int textHeight_ = 0;
+};
+
+}  // namespace tessary::widgets

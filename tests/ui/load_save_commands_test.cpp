@@ -1,0 +1,268 @@
+// The load and save commands driven through the window, with scripted dialogs.
+#include "ui_test_support.h"
+
+#include "psd_writer.h"
+#include "rla_loader.h"
+
+#include <QTemporaryDir>
+
+using namespace tessary;
+using namespace tessary::test;
+
+Q_DECLARE_METATYPE(tessary::test::WindowState)
+
+namespace {
+
+const QString kCaption = QStringLiteral("Tessary V1.0 (alpha)");
+
+// The core's own output for a file, as an oracle for what the window saves.
+class FixedOption : public WindowLink {
+public:
+    explicit FixedOption(bool checked) : checked_(checked) {}
+    void SetProgressBar1(int) override {}
+    void SetProgressBar2(int) override {}
+    bool CheckBox1Checked() const override { return checked_; }
+
+private:
+    bool checked_;
+};
+
+QByteArray ConvertDirectly(const QString& input, const QString& output, bool forceBackground) {
+    FixedOption option(forceBackground);
+    Converter converter(option);
+    if (LoadRlaFile(converter, input.toStdString()) != LoadOutcome::Decoded) return {};
+    PsdWriter(converter).WritePsd(output.toStdString());
+    return ReadFile(output);
+}
+
+}  // namespace
+
+class LoadSaveCommandsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder_;
+    QString Path(const QString& name) const { return folder_.filePath(name); }
+
+    // Input files, one for each way a load can end.
+    QString GoodFile() const { return Path(QStringLiteral("scene.rla")); }
+    QString OtherGoodFile() const { return Path(QStringLiteral("other scene.rla")); }
+    QString ShortFile() const { return Path(QStringLiteral("short.rla")); }
+    QString WrongMarkFile() const { return Path(QStringLiteral("wrong-mark.rla")); }
+    QString DamagedFile() const { return Path(QStringLiteral("damaged.rla")); }
+    QString MissingFile() const { return Path(QStringLiteral("missing.rla")); }
+
+    void BringTo(TForm1& form, const QString& state) {
+        if (state == QLatin1String("loaded")) Load(form, GoodFile());
+        if (state == QLatin1String("unsupported")) Load(form, ShortFile());
+        Dialogs().Clear();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(folder_.isValid());
+        const QByteArray good = SampleRla(24, 16, 3);
+        WriteFile(GoodFile(), good);
+        WriteFile(OtherGoodFile(), SampleRla(10, 12, 1));
+        // The format test looks at byte 416 only: 416 bytes of a good file fail it...
+        WriteFile(ShortFile(), good.left(416));
+        // ...and so does a whole good file with another byte there.
+        QByteArray wrongMark = good;
+        wrongMark[416] = 'o';
+        WriteFile(WrongMarkFile(), wrongMark);
+        // The header is intact, so the test passes, but the rows run past the end.
+        WriteFile(DamagedFile(), good.left(good.size() / 2));
+    }
+
+    void init() { Dialogs().Clear(); }
+
+    void startsInTheInitialState() {
+        TForm1 form;
+        QCOMPARE(Observe(form), InitialState());
+        QVERIFY(form.Button3->Enabled());
+        QCOMPARE(form.ProgressBar1->Position(), 0);
+        QCOMPARE(form.ProgressBar2->Position(), 0);
+        QVERIFY(!form.CheckBox1->Checked());
+    }
+
+    // Every load outcome from every window state.
+    void load_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("answer");  // empty: the open dialog is cancelled
+        QTest::addColumn<QString>("to");      // "unchanged", "unsupported" or "loaded"
+        QTest::addColumn<QString>("error");   // text of the error box; empty: none
+
+        const QString unknownFolder = Path(QStringLiteral("no such folder/scene.rla"));
+        struct Row {
+            const char* name;
+            QString answer;
+            const char* to;
+            QString error;
+        };
+        const Row rows[] = {
+            {"cancelled", QString(), "unchanged", QString()},
+            {"missing file", MissingFile(), "unchanged", QStringLiteral("File not found.")},
+            {"missing folder", unknownFolder, "unchanged", QStringLiteral("Invalid filename.")},
+            {"416 bytes", ShortFile(), "unsupported", QString()},
+            {"no format mark", WrongMarkFile(), "unsupported", QString()},
+            {"good file", OtherGoodFile(), "loaded", QString()},
+            {"decoding error", DamagedFile(), "unsupported", QStringLiteral("*")},
+        };
+        for (const char* from : {"initial", "loaded", "unsupported"})
+            for (const Row& row : rows)
+                QTest::addRow("%s, %s", from, row.name) << from << row.answer << row.to << row.error;
+    }
+
+    void load() {
+        QFETCH(QString, from);
+        QFETCH(QString, answer);
+        QFETCH(QString, to);
+        QFETCH(QString, error);
+        TForm1 form;
+        BringTo(form, from);
+        const WindowState before = Observe(form);
+
+        if (answer.isEmpty()) Dialogs().Cancel(); else Dialogs().Confirm(answer);
+        Click(form.Button3);
+
+        if (to == QLatin1String("unchanged")) QCOMPARE(Observe(form), before);
+        if (to == QLatin1String("unsupported")) QCOMPARE(Observe(form), UnsupportedState());
+        if (to == QLatin1String("loaded")) QCOMPARE(Observe(form), LoadedState(answer));
+        if (error.isEmpty()) {
+            QCOMPARE(Dialogs().ErrorBoxes.size(), 0u);
+        } else {
+            QCOMPARE(Dialogs().ErrorBoxes.size(), 1u);
+            QCOMPARE(Dialogs().ErrorBoxes[0].Caption, kCaption);
+            if (error == QLatin1String("*")) {
+                // The decoder's own message, with the full stop the box adds.
+                QVERIFY(Dialogs().ErrorBoxes[0].Text.startsWith(QLatin1String("Damaged RLA file: ")));
+                QVERIFY(Dialogs().ErrorBoxes[0].Text.endsWith(QLatin1String("file.")));
+            } else {
+                QCOMPARE(Dialogs().ErrorBoxes[0].Text, error);
+            }
+        }
+        QCOMPARE(form.ProgressBar1->Position(), 0);
+        QCOMPARE(form.ProgressBar2->Position(), 0);
+    }
+
+    void openDialogIsSetUpAsDescribed() {
+        TForm1 form;
+        Dialogs().Cancel();
+        Click(form.Button3);
+        QCOMPARE(Dialogs().Requests.size(), 1u);
+        const widgets::FileDialogRequest& request = Dialogs().Requests[0];
+        QCOMPARE(request.Kind, widgets::FileDialogRequest::Purpose::Open);
+        QCOMPARE(request.Title, QStringLiteral("Choose Input File"));
+        QCOMPARE(request.Filter, QStringLiteral("Max RLA Files.(*.RLA)|*.rla|All Files.(*.*)|*.*"));
+        QCOMPARE(request.InitialDir, QStringLiteral("..\\Images"));
+        QVERIFY(request.DefaultExt.isEmpty());
+    }
+
+    void saveIsNotOfferedBeforeALoad() {
+        TForm1 form;
+        Click(form.Button4);
+        QVERIFY(Dialogs().Requests.empty());
+    }
+
+    void saveOutcomes_data() {
+        QTest::addColumn<QString>("answer");  // empty: cancelled
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("cancelled") << QString() << false << QString();
+        QTest::newRow("written") << Path(QStringLiteral("out.psd")) << true << QString();
+        QTest::newRow("missing folder") << Path(QStringLiteral("no such folder/out.psd")) << false
+                                        << QStringLiteral("Invalid filename.");
+        QTest::newRow("onto a folder") << folder_.path() << false << QStringLiteral("File access denied.");
+    }
+
+    void saveOutcomes() {
+        QFETCH(QString, answer);
+        QFETCH(bool, written);
+        QFETCH(QString, error);
+        QFile::remove(Path(QStringLiteral("out.psd")));
+        TForm1 form;
+        BringTo(form, QStringLiteral("loaded"));
+
+        if (answer.isEmpty()) Dialogs().Cancel(); else Dialogs().Confirm(answer);
+        Click(form.Button4);
+
+        QCOMPARE(Observe(form), LoadedState(GoodFile()));
+        QCOMPARE(QFile::exists(Path(QStringLiteral("out.psd"))), written);
+        QCOMPARE(Dialogs().ErrorBoxes.size(), error.isEmpty() ? 0u : 1u);
+        if (!error.isEmpty()) {
+            QCOMPARE(Dialogs().ErrorBoxes[0].Caption, kCaption);
+            QCOMPARE(Dialogs().ErrorBoxes[0].Text, error);
+        }
+        QCOMPARE(form.ProgressBar1->Position(), 0);
+        QCOMPARE(form.ProgressBar2->Position(), 0);
+    }
+
+    void saveDialogStartsAtTheFileLastChosenForLoading() {
+        TForm1 form;
+        Load(form, GoodFile());
+        Load(form, MissingFile());  // fails before the format test: the window stays loaded
+        Dialogs().Cancel();
+        Click(form.Button4);
+        const widgets::FileDialogRequest& request = Dialogs().Requests.back();
+        QCOMPARE(request.Kind, widgets::FileDialogRequest::Purpose::Save);
+        QCOMPARE(request.InitialDir, MissingFile());
+        QCOMPARE(request.DefaultExt, QStringLiteral("psd"));
+        QCOMPARE(request.Filter, QStringLiteral("Photoshop Files.|*.PSD"));
+        QVERIFY(request.Title.isEmpty());
+    }
+
+    // The window's save equals the core's conversion with the box's state at that save.
+    void checkBoxActsOnTheNextSave() {
+        const QByteArray plain = ConvertDirectly(GoodFile(), Path(QStringLiteral("plain.psd")), false);
+        const QByteArray forced = ConvertDirectly(GoodFile(), Path(QStringLiteral("forced.psd")), true);
+        QVERIFY(!plain.isEmpty());
+        QVERIFY(plain != forced);
+
+        TForm1 form;
+        form.CheckBox1->SetChecked(true);  // ticked before any load, as the user may
+        Load(form, GoodFile());
+        Save(form, Path(QStringLiteral("first.psd")));
+        form.CheckBox1->SetChecked(false);
+        Save(form, Path(QStringLiteral("second.psd")));
+
+        QCOMPARE(ReadFile(Path(QStringLiteral("first.psd"))), forced);
+        QCOMPARE(ReadFile(Path(QStringLiteral("second.psd"))), plain);
+    }
+
+    void twoSavesOfOneLoadAreIdentical() {
+        TForm1 form;
+        Load(form, GoodFile());
+        Save(form, Path(QStringLiteral("once.psd")));
+        Save(form, Path(QStringLiteral("twice.psd")));
+        QVERIFY(!ReadFile(Path(QStringLiteral("once.psd"))).isEmpty());
+        QCOMPARE(ReadFile(Path(QStringLiteral("twice.psd"))), ReadFile(Path(QStringLiteral("once.psd"))));
+    }
+
+    // A failed load keeps the earlier image; an unsupported one keeps it too, but unsaveable
+    // until a good load returns.
+    void failedLoadsKeepTheEarlierImage() {
+        const QByteArray expected = ConvertDirectly(GoodFile(), Path(QStringLiteral("expected.psd")), false);
+        TForm1 form;
+        Load(form, GoodFile());
+        Load(form, MissingFile());
+        Save(form, Path(QStringLiteral("after-missing.psd")));
+        QCOMPARE(ReadFile(Path(QStringLiteral("after-missing.psd"))), expected);
+
+        Load(form, WrongMarkFile());
+        QCOMPARE(Observe(form), UnsupportedState());
+        Load(form, GoodFile());
+        QCOMPARE(Observe(form), LoadedState(GoodFile()));
+    }
+
+    void typedStatusTextIsReplacedByTheNextLoad() {
+        TForm1 form;
+        Load(form, GoodFile());
+        form.Edit1->SetText(QStringLiteral("typed by the user"));
+        Save(form, Path(QStringLiteral("typed.psd")));
+        QVERIFY(QFile::exists(Path(QStringLiteral("typed.psd"))));
+        Load(form, OtherGoodFile());
+        QCOMPARE(Observe(form), LoadedState(OtherGoodFile()));
+    }
+};
+
+TESSARY_UI_TEST_MAIN(LoadSaveCommandsTest)
+#include "load_save_commands_test.moc"

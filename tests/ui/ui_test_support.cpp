@@ -1,0 +1,83 @@
+#include "ui_test_support.h"
+
+#include "sample_scene.h"
+
+#include <QAbstractButton>
+#include <QFile>
+
+#include <stdexcept>
+
+namespace tessary::test {
+
+namespace {
+ScriptedDialogs* scripted = nullptr;
+}
+
+ScriptedDialogs& Dialogs() { return *scripted; }
+
+void ScriptedDialogs::Clear() {
+    answers_.clear();
+    Requests.clear();
+    ErrorBoxes.clear();
+}
+
+std::optional<QString> ScriptedDialogs::RunFileDialog(const widgets::FileDialogRequest& request) {
+    Requests.push_back(request);
+    // A dialog nobody answers would hang a real run; here it fails the command loudly.
+    if (answers_.empty()) throw std::logic_error("a file dialog was shown with no answer queued");
+    const std::optional<QString> answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+void ScriptedDialogs::ShowErrorBox(const QString& caption, const QString& text) { ErrorBoxes.push_back({caption, text}); }
+
+WindowState Observe(const TForm1& form) {
+    return {form.Button4->Enabled(), form.Edit1->Enabled(), form.Edit1->Text()};
+}
+
+WindowState InitialState() { return {false, false, QStringLiteral("Choose a file.")}; }
+
+WindowState UnsupportedState() { return {false, false, QStringLiteral("File Type Not Supported")}; }
+
+WindowState LoadedState(const QString& fileName) { return {true, true, fileName}; }
+
+void Click(widgets::TButton* button) { qobject_cast<QAbstractButton*>(button->Widget())->click(); }
+
+void Load(TForm1& form, const QString& fileName) {
+    Dialogs().Confirm(fileName);
+    Click(form.Button3);
+}
+
+void Save(TForm1& form, const QString& fileName) {
+    Dialogs().Confirm(fileName);
+    Click(form.Button4);
+}
+
+QByteArray SampleRla(int width, int height, int objects) {
+    const std::vector<std::uint8_t> bytes = EncodeRla(MakeSampleScene(width, height, objects));
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+void WriteFile(const QString& fileName, const QByteArray& bytes) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + fileName.toStdString());
+}
+
+QByteArray ReadFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+int RunTests(int argc, char** argv, QObject& tests) {
+    widgets::TApplication application(argc, argv);
+    InitializeTessary(application);
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    scripted = dialogs.get();
+    application.SetDialogHost(std::move(dialogs));
+    return QTest::qExec(&tests, argc, argv);
+}
+
+}  // namespace tessary::test

@@ -1,0 +1,76 @@
+#include "form1.h"
+
+#include "psd_writer.h"
+#include "rla_loader.h"
+
+#include <QFile>
+
+namespace tessary {
+
+using namespace widgets;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+std::string LocalPath(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
+}  // namespace
+
+TForm1::TForm1() : TForm(QStringLiteral("TForm1")) {
+    Publish(QStringLiteral("Exit1Click"), [this](TComponent* sender) { Exit1Click(sender); });
+    Publish(QStringLiteral("Button3Click"), [this](TComponent* sender) { Button3Click(sender); });
+    Publish(QStringLiteral("Button4Click"), [this](TComponent* sender) { Button4Click(sender); });
+    LoadDescription(QStringLiteral(":/ui/form1.form"));
+    Edit1 = Field<TEdit>(QStringLiteral("Edit1"));
+    Button3 = Field<TButton>(QStringLiteral("Button3"));
+    OpenDialog1 = Field<TOpenDialog>(QStringLiteral("OpenDialog1"));
+    ProgressBar1 = Field<TProgressBar>(QStringLiteral("ProgressBar1"));
+    Label1 = Field<TLabel>(QStringLiteral("Label1"));
+    GroupBox1 = Field<TGroupBox>(QStringLiteral("GroupBox1"));
+    Memo1 = Field<TMemo>(QStringLiteral("Memo1"));
+    ProgressBar2 = Field<TProgressBar>(QStringLiteral("ProgressBar2"));
+    Label2 = Field<TLabel>(QStringLiteral("Label2"));
+    SaveDialog1 = Field<TSaveDialog>(QStringLiteral("SaveDialog1"));
+    Button4 = Field<TButton>(QStringLiteral("Button4"));
+    GroupBox2 = Field<TGroupBox>(QStringLiteral("GroupBox2"));
+    Edit2 = Field<TEdit>(QStringLiteral("Edit2"));
+    CheckBox1 = Field<TCheckBox>(QStringLiteral("CheckBox1"));
+}
+
+void TForm1::Exit1Click(TComponent*) { Close(); }
+
+// The load command. The window turns unsupported as soon as the file is read, so a file that
+// fails the format test or whose decoding fails cannot be saved; a load that fails earlier
+// leaves the window, and any image it could save, as they were.
+void TForm1::Button3Click(TComponent*) {
+    if (!OpenDialog1->Execute()) return;
+    const QString fileName = OpenDialog1->FileName();
+    LoadRlaFile(converter_, LocalPath(fileName),
+                LoadSteps{[this] { ShowUnsupported(); }, [this, fileName] { ShowLoaded(fileName); }});
+}
+
+// The save command; it leaves the window loaded whatever happens, so the image can be saved again.
+void TForm1::Button4Click(TComponent*) {
+    SaveDialog1->SetInitialDir(OpenDialog1->FileName());
+    if (!SaveDialog1->Execute()) return;
+    PsdWriter(converter_).WritePsd(LocalPath(SaveDialog1->FileName()));
+}
+
+void TForm1::ShowUnsupported() {
+    Button4->SetEnabled(false);
+    Edit1->SetEnabled(false);
+    Edit1->SetText(QStringLiteral("File Type Not Supported"));
+}
+
+void TForm1::ShowLoaded(const QString& fileName) {
+    Button4->SetEnabled(true);
+    Edit1->SetEnabled(true);
+    Edit1->SetText(fileName);
+}
+
+void TForm1::SetProgressBar1(int position) { ProgressBar1->SetPosition(position); }
+
+void TForm1::SetProgressBar2(int position) { ProgressBar2->SetPosition(position); }
+
+bool TForm1::CheckBox1Checked() const { return CheckBox1->Checked(); }
+
+}  // namespace tessary

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "controls.h"
+#include "converter.h"
+#include "dialogs.h"
+#include "form.h"
+#include "window_link.h"
+
+namespace tessary {
+
+// The main window. Its layout, texts and event bindings come from form1.form; the load and
+// save commands are its two button handlers, and it is the conversion's window link.
+class TForm1 : public widgets::TForm, public WindowLink {
+public:
+    TForm1();
+
+    widgets::TEdit* Edit1;
+    widgets::TButton* Button3;
+    widgets::TOpenDialog* OpenDialog1;
+    widgets::TProgressBar* ProgressBar1;
+    widgets::TLabel* Label1;
+    widgets::TGroupBox* GroupBox1;
+    widgets::TMemo* Memo1;
+    widgets::TProgressBar* ProgressBar2;
+    widgets::TLabel* Label2;
+    widgets::TSaveDialog* SaveDialog1;
+    widgets::TButton* Button4;
+    widgets::TGroupBox* GroupBox2;
+    widgets::TEdit* Edit2;
+    widgets::TCheckBox* CheckBox1;
+
+    void Exit1Click(widgets::TComponent* Sender);
+    void Button3Click(widgets::TComponent* Sender);
+    void Button4Click(widgets::TComponent* Sender);
+
+    void SetProgressBar1(int position) override;
+    void SetProgressBar2(int position) override;
+    bool CheckBox1Checked() const override;
+
+    const ConversionState& State() const { return converter_.State; }
+
+private:
+    void ShowUnsupported();
+    void ShowLoaded(const QString& fileName);
+
+    Converter converter_{*this};
+};
+
+// The one main window, stored by start-up.
+extern TForm1* Form1;
+
+}  // namespace tessary
