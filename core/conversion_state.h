@@ -23,6 +23,7 @@ enum SourceSlot : int { kRedSlot, kGreenSlot, kBlueSlot, kMatteSlot, kExtraSlot,
 using IdSet = std::array<std::uint64_t, 4>;
 
 inline bool Contains(const IdSet& set, int id) { return (set[id >> 6] >> (id & 63)) & 1U; }
+inline void Add(IdSet& set, int id) { set[id >> 6] |= std::uint64_t{1} << (id & 63); }
 
 // Everything a conversion knows. The decoded image is kept as one plane per channel block so
 // that runs decode to plain fills and layer rows are built from contiguous bytes; in each

@@ -10,6 +10,8 @@ namespace tessary {
 
 static_assert(kSourceSlots == rla::kChannelBlocksPerRow);
 
+constexpr std::int32_t kLongestPacket = 128;
+
 [[noreturn]] static void RaiseDamaged(const std::string& what) { throw EInvalidImage("Damaged RLA file: " + what); }
 
 void Converter::RaiseRowPastEnd() const {
@@ -64,6 +66,18 @@ void Converter::DecodeChannel(int slot) {
     const std::size_t end = s.FileBuffer.Size();
     const std::int32_t width = s.Width();
     std::uint8_t* const row = s.Plane(slot) + s.RowStart;
+    // The object IDs are noted as they are decoded, for the census and for the writer.
+    const bool noteIds = slot == kObjectIdSlot;
+    IdSet ids{};
+
+    // Neighbouring runs of one value, common in flat areas, are filled in one go.
+    std::int32_t fillStart = 0;
+    std::int32_t fillLength = 0;
+    std::uint8_t fillValue = 0;
+    auto flush = [&] {
+        std::memset(row + fillStart, fillValue, static_cast<std::size_t>(fillLength));
+        fillLength = 0;
+    };
 
     std::int32_t budget = ReadShort();
     std::size_t pos = s.ReadPos;
@@ -74,14 +88,29 @@ void Converter::DecodeChannel(int slot) {
         if (header >= 128) {
             const std::int32_t count = static_cast<std::int32_t>(256 - header);
             if (end - pos < static_cast<std::size_t>(count)) RaiseRowPastEnd();
-            std::memcpy(row + column, b + pos, static_cast<std::size_t>(std::min(count, width - column)));
+            const std::int32_t kept = std::min(count, width - column);
+            if (fillLength > 0) flush();
+            if (kept == kLongestPacket)
+                std::memcpy(row + column, b + pos, kLongestPacket);  // a fixed size compiles to a few stores
+            else
+                std::memcpy(row + column, b + pos, static_cast<std::size_t>(kept));
+            if (noteIds)
+                for (std::int32_t i = 0; i < kept; ++i) Add(ids, b[pos + i]);
             pos += count;
             column += count;
             budget -= count;
         } else {
             if (pos >= end) RaiseRowPastEnd();
+            const std::uint8_t value = b[pos++];
             const std::int32_t count = static_cast<std::int32_t>(header) + 1;
-            std::memset(row + column, b[pos++], static_cast<std::size_t>(std::min(count, width - column)));
+            const std::int32_t kept = std::min(count, width - column);
+            if (fillLength > 0 && value != fillValue) flush();
+            if (fillLength == 0) {
+                fillStart = column;
+                fillValue = value;
+                if (noteIds) Add(ids, value);
+            }
+            fillLength += kept;
             column += count;
             budget -= 1;
         }
@@ -92,8 +121,10 @@ void Converter::DecodeChannel(int slot) {
             pos = s.ReadPos;
         }
     }
+    if (fillLength > 0) flush();
     s.ReadPos = pos;
     s.ColumnCount = column;
+    if (noteIds) s.RowIds[s.RowIndex] = ids;
 }
 
 void Converter::DecodeImage() {
@@ -130,23 +161,12 @@ void Converter::DecodeImage() {
     TakeCensus();
 }
 
-// Notes the IDs of every row, so that the writer knows which rows of a layer are empty, and
-// lists the IDs of the whole image in ascending order.
+// Lists the object IDs of the whole image in ascending order, from those of its rows.
 void Converter::TakeCensus() {
     ConversionState& s = State;
     IdSet image{};
-    for (std::int32_t row = 0; row <= s.LastRow; ++row) {
-        const std::uint8_t* ids = s.PlaneRow(kObjectIdSlot, row);
-        IdSet found{};
-        int last = -1;
-        for (std::int32_t x = 0; x <= s.LastColumn; ++x) {
-            if (ids[x] == last) continue;  // objects come in runs along a row
-            last = ids[x];
-            found[last >> 6] |= std::uint64_t{1} << (last & 63);
-        }
-        s.RowIds[row] = found;
-        for (int word = 0; word < 4; ++word) image[word] |= found[word];
-    }
+    for (std::int32_t row = 0; row <= s.LastRow; ++row)
+        for (int word = 0; word < 4; ++word) image[word] |= s.RowIds[row][word];
     std::int32_t appended = 0;
     for (int id = 0; id < 256; ++id) {
         s.IdPresent[id] = Contains(image, id) ? 1 : 0;

@@ -1,0 +1,123 @@
+// Throughput of each stage of a conversion, with the memory system's own limit beside decoding.
+#include "bench_inputs.h"
+#include "converter.h"
+#include "psd_writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace tessary::bench {
+namespace {
+
+struct SilentLink : WindowLink {
+    void SetProgressBar1(int) override {}
+    void SetProgressBar2(int) override {}
+    bool CheckBox1Checked() const override { return false; }
+};
+
+// Inputs are made once per shape and kept for the whole run.
+const std::vector<std::uint8_t>& File(std::int32_t width, std::int32_t height, int ids, Content content) {
+    static std::map<std::tuple<int, int, int, Content>, std::vector<std::uint8_t>> files;
+    auto& file = files[{width, height, ids, content}];
+    if (file.empty()) file = MakeRlaFile(width, height, ids, content);
+    return file;
+}
+
+std::unique_ptr<Converter> Loaded(SilentLink& link, const std::vector<std::uint8_t>& file) {
+    auto converter = std::make_unique<Converter>(link);
+    converter->State.FileBuffer.Allocate(file.size());
+    std::memcpy(converter->State.FileBuffer.Data(), file.data(), file.size());
+    converter->DecodeImage();
+    return converter;
+}
+
+Content ContentOf(const benchmark::State& state) { return state.range(2) ? Content::MostlyLiterals : Content::MostlyRuns; }
+
+void BM_DecodeImage(benchmark::State& state) {
+    const auto width = static_cast<std::int32_t>(state.range(0)), height = static_cast<std::int32_t>(state.range(1));
+    SilentLink link;
+    auto converter = Loaded(link, File(width, height, 32, ContentOf(state)));
+    for (auto _ : state) converter->DecodeImage();
+    const std::int64_t decoded = std::int64_t{width} * height * kSourceSlots;
+    state.SetBytesProcessed(state.iterations() * decoded);
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+
+// What writing the decoded bytes costs at the least: fills for runs, copies for literals.
+void BM_FillDecodedBytes(benchmark::State& state) {
+    const auto decoded = static_cast<std::size_t>(state.range(0) * state.range(1) * kSourceSlots);
+    std::vector<std::uint8_t> store(decoded, 1), source(decoded, 2);
+    for (auto _ : state) {
+        if (state.range(2))
+            std::memcpy(store.data(), source.data(), decoded);
+        else
+            std::memset(store.data(), static_cast<int>(state.iterations() & 0xFF), decoded);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(decoded));
+}
+
+void DecodeShapes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"w", "h", "literals"});
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}})
+        for (const int literals : {0, 1}) b->Args({w, h, literals});
+    b->Unit(benchmark::kMillisecond);
+}
+
+// One layer's four channel rows for every row of the image, empty rows included.
+void BM_BuildLayer(benchmark::State& state) {
+    SilentLink link;
+    auto converter = Loaded(link, File(1920, 1080, static_cast<int>(state.range(0)), Content::MostlyRuns));
+    std::vector<std::uint8_t> row(1920);
+    converter->State.CurrentId = 1;
+    for (auto _ : state) {
+        converter->BuildLayer();
+        for (std::int32_t k = 0; k < 1080; ++k) {
+            if (converter->LayerRowIsEmpty(k)) continue;
+            for (int channel = 0; channel < 4; ++channel) converter->BuildLayerRow(k, channel, row.data());
+        }
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 1920 * 1080);
+}
+
+void BM_PackRow(benchmark::State& state) {
+    SilentLink link;
+    Converter converter(link);
+    PsdWriter writer(converter);
+    const auto width = static_cast<std::int32_t>(state.range(0));
+    std::vector<std::uint8_t> values(static_cast<std::size_t>(width), 0x5A);
+    writer.PrepareRowBuffers(width);
+    for (auto _ : state) benchmark::DoNotOptimize(writer.PackRow(values.data()));
+    state.SetBytesProcessed(state.iterations() * EncodedRowLength(width));
+}
+
+// A whole save of a 1920 x 1080 frame to a file that stays in the page cache.
+void BM_WritePsd(benchmark::State& state) {
+    SilentLink link;
+    auto converter = Loaded(link, File(1920, 1080, static_cast<int>(state.range(0)), Content::MostlyRuns));
+    PsdWriter writer(*converter);
+    const std::string path = (std::filesystem::temp_directory_path() / "tessary-bench.psd").string();
+    for (auto _ : state) writer.WritePsd(path);
+    const std::uint64_t u = ChannelDataLength(1920, 1080), m = EncodedRowLength(1920);
+    const std::uint64_t layers = static_cast<std::uint64_t>(converter->State.LayerCount());
+    const std::uint64_t bytes = 150 + 2 * layers + (4 * u + 118) * layers + 8 * 1080 + 4 * m * 1080;
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    state.counters["layers"] = static_cast<double>(layers);
+    std::filesystem::remove(path);
+}
+
+BENCHMARK(BM_DecodeImage)->Apply(DecodeShapes);
+BENCHMARK(BM_FillDecodedBytes)->Apply(DecodeShapes);
+BENCHMARK(BM_BuildLayer)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PackRow)->Arg(1920)->Arg(3840);
+BENCHMARK(BM_WritePsd)->Arg(1)->Arg(8)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tessary::bench
+
+BENCHMARK_MAIN();
