@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,19 +67,22 @@ ConvertRun RunConvert(const std::string& input) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, errors};
 }
 
+// Marks a hostile file that stays within bounds: it decodes, and the converter writes its PSD.
+const std::string kDecodes = "(decodes)";
+
 // What the load path says about a file: the message of its error, or that it is not an RLA file.
 std::string LoadMessage(const std::string& path) {
     RecordingLink link;
     Converter converter(link);
     try {
         if (LoadRlaFile(converter, path) == LoadOutcome::Unsupported) return "File Type Not Supported";
-        return "decoded";
+        return kDecodes;
     } catch (const Exception& error) {
         return error.what();
     }
 }
 
-// A damaged file, made from a good one, and the message that refuses it.
+// A damaged file, made from a good one, and the message that refuses it (or kDecodes).
 struct DamageCase {
     const char* name;
     std::function<void(std::vector<std::uint8_t>&)> damage;
@@ -87,20 +91,22 @@ struct DamageCase {
 
 class DamagedRlaTest : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(DamagedRlaTest, IsRefusedWithTheSameMessageByTheLoadAndTheConverterAndNothingIsWritten) {
+TEST_P(DamagedRlaTest, LoadAndConverterGiveTheSameMessageAndWriteNothingForARefusedFile) {
     TempFolder folder;
     const std::string input = folder.Path("in.rla");
     std::vector<std::uint8_t> file = GoodFile();
     GetParam().damage(file);
     WriteBytes(input, file);
+    const bool decodes = GetParam().message == kDecodes;
 
     EXPECT_EQ(LoadMessage(input), GetParam().message);
     const ConvertRun run = RunConvert(input);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, input + ": " + GetParam().message + "\n");
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Root())) names.push_back(entry.path().filename());
-    EXPECT_EQ(names, std::vector<std::string>{"in.rla"});
+    EXPECT_EQ(run.status, decodes ? 0 : 1);
+    EXPECT_EQ(run.errors, decodes ? "" : input + ": " + GetParam().message + "\n");
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Root())) names.insert(entry.path().filename());
+    const std::set<std::string> written = decodes ? std::set<std::string>{"in.rla", "in.psd"} : std::set<std::string>{"in.rla"};
+    EXPECT_EQ(names, written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Damaged RLA file: the row offset table for 4 rows runs past the end of the file"},
         DamageCase{"RowOffsetTableCutShort", [](auto& f) { f.resize(740 + 10); },
                    "Damaged RLA file: the row offset table for 4 rows runs past the end of the file"},
-        DamageCase{"RowOffsetZero", [](auto& f) { SetU32(f, kTopRowEntry, 0); }, "?"},
+        // The offsets may point anywhere: the top row is read from the header's bytes.
+        DamageCase{"RowOffsetZero", [](auto& f) { SetU32(f, kTopRowEntry, 0); }, kDecodes},
         DamageCase{"RowOffsetAtTheEnd", [](auto& f) { SetU32(f, 740, static_cast<std::uint32_t>(f.size())); },
                    "Damaged RLA file: row 3 starts at offset " + std::to_string(kGoodSize) +
                        ", too close to the end of the file (" + std::to_string(kGoodSize) + " bytes)"},
@@ -144,17 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"LastRowTruncated", [](auto& f) { f.resize(f.size() - 5); },
                    "Damaged RLA file: row 0 runs past the end of the file"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Hostile but within bounds: the reader follows the data where the offsets point.
-TEST(DamagedRla, RowOffsetIntoTheHeaderDecodesWithoutLeavingTheFile) {
-    std::vector<std::uint8_t> file = EncodeRla(ImageOfIds(1, {5}));
-    SetU32(file, 740, 0);
-    RecordingLink link;
-    Converter converter(link);
-    PutInFileBuffer(converter, file);
-    converter.DecodeImage();
-    EXPECT_EQ(converter.State.LastIdIndex, 0);
-}
 
 TEST(DamagedRla, ARefusedFileLeavesTheSizeOfTheEarlierImage) {
     RecordingLink link;

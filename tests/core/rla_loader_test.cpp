@@ -1,3 +1,4 @@
+#include "file_system_faults.h"
 #include "fixture_files.h"
 #include "image_limits.h"
 #include "recording_link.h"
@@ -5,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 namespace tessary {
 namespace {
 
 using testing::ImageOfIds;
+using testing::OrdinaryUserFileAccess;
 using testing::RecordingLink;
 using testing::TempFolder;
 using testing::WriteBytes;
@@ -53,21 +58,66 @@ INSTANTIATE_TEST_SUITE_P(Files, FormatTestTest,
                                            FormatCase{"GoodFile", 0, true, LoadOutcome::Decoded}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LoadRlaFile, MissingFileAndFolderAreTheirOwnErrorsBeforeAnyStep) {
+// Something happens to the chosen input between the dialog and the open.
+struct InputFault {
+    const char* name;
+    std::function<void(const TempFolder& folder, const std::string& input)> strike;
+    bool asOrdinaryUser;  // permission bits matter only then, and the tests may run as root
+    const char* message;
+};
+
+class InputFaultTest : public ::testing::TestWithParam<InputFault> {};
+
+TEST_P(InputFaultTest, EndsTheLoadBeforeAnyStepAndKeepsTheEarlierImage) {
     TempFolder folder;
+    std::filesystem::create_directory(folder.Path("renders"));
+    const std::string input = folder.Path("renders/in.rla");
+    WriteBytes(input, EncodeRla(ImageOfIds(2, {1, 2})));
+    WriteBytes(folder.Path("earlier.rla"), EncodeRla(ImageOfIds(3, {6, 4, 5})));
     RecordingLink link;
     Converter converter(link);
+    ASSERT_EQ(LoadRlaFile(converter, folder.Path("earlier.rla")), LoadOutcome::Decoded);
+
+    GetParam().strike(folder, input);
     StepLog log;
-    for (const auto& [path, code] : {std::pair{folder.Path("none.rla"), 2}, std::pair{folder.Path("gone/x.rla"), 3}}) {
-        try {
-            LoadRlaFile(converter, path, log.Hooks());
-            FAIL() << path;
-        } catch (const EInOutError& error) {
-            EXPECT_EQ(error.ErrorCode, code);
-        }
+    try {
+        std::optional<OrdinaryUserFileAccess> access;
+        if (GetParam().asOrdinaryUser) access.emplace();
+        LoadRlaFile(converter, input, log.Hooks());
+        FAIL() << "the load went through";
+    } catch (const EInOutError& error) {
+        EXPECT_STREQ(error.what(), GetParam().message);
     }
     EXPECT_EQ(log.steps, "");
+    const ConversionState& s = converter.State;
+    EXPECT_EQ(s.Width(), 3);
+    EXPECT_EQ(s.Height(), 1);
+    ASSERT_EQ(s.LayerCount(), 3);
+    EXPECT_EQ(std::vector<int>(s.ObjectIdList.begin(), s.ObjectIdList.begin() + 3), (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(s.FileBuffer.Size(), 0U);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InputFaultTest,
+    ::testing::Values(
+        InputFault{"FileRemoved", [](const TempFolder&, const std::string& input) { std::filesystem::remove(input); },
+                   false, "File not found"},
+        InputFault{"FolderRemoved",
+                   [](const TempFolder& folder, const std::string&) { std::filesystem::remove_all(folder.Path("renders")); },
+                   false, "Invalid filename"},
+        InputFault{"ReplacedByAFolder",
+                   [](const TempFolder&, const std::string& input) {
+                       std::filesystem::remove(input);
+                       std::filesystem::create_directory(input);
+                   },
+                   false, "File access denied"},
+        InputFault{"MadeUnreadable",
+                   [](const TempFolder& folder, const std::string& input) {
+                       ::chmod(folder.Root().c_str(), 0755);  // only the file itself is closed
+                       ::chmod(input.c_str(), 0);
+                   },
+                   true, "File access denied"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadRlaFile, ReadOnlyFileLoads) {
     TempFolder folder;
