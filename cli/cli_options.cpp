@@ -1,5 +1,8 @@
 #include "cli_options.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace tessary {
 
 const char* const kUsageText =
@@ -10,12 +13,21 @@ const char* const kUsageText =
     "  -d DIR                   write the PSDs into folder DIR\n"
     "  -b, --force-background   make the layer of object 0 an opaque copy of the picture\n"
     "      --list               decode only; print the size and each object ID's pixel count\n"
+    "  -j, --jobs N             convert N files at once (default: one per processor core)\n"
     "  -q, --quiet              no progress display\n"
     "  -h, --help               show this text\n"
     "      --version            show the version\n"
     "\n"
     "Each PSD is written next to its input with the extension replaced by .psd.\n"
     "Exit status: 0 all inputs converted, 1 some failed, 2 usage error.\n";
+
+namespace {
+unsigned ParseJobs(const std::string& text) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos || std::stoi(text) < 1)
+        throw UsageError("-j takes a number of jobs from 1 to 9999, not \"" + text + "\"");
+    return static_cast<unsigned>(std::stoi(text));
+}
+}  // namespace
 
 CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     CliOptions options;
@@ -34,6 +46,10 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
             options.Output = value();
         } else if (argument == "-d" || argument == "--output-dir") {
             options.OutputDir = value();
+        } else if (argument == "-j" || argument == "--jobs") {
+            options.Jobs = ParseJobs(value());
+        } else if (argument.starts_with("-j") && argument.size() > 2) {
+            options.Jobs = ParseJobs(argument.substr(2));
         } else if (argument == "-b" || argument == "--force-background") {
             options.ForceBackground = true;
         } else if (argument == "--list") {
@@ -48,6 +64,7 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
             throw UsageError("unknown option " + argument);
         }
     }
+    if (options.Jobs == 0) options.Jobs = std::max(1U, std::thread::hardware_concurrency());
     if (options.Help || options.Version) return options;
     if (options.Inputs.empty()) throw UsageError("no input file given");
     if (!options.Output.empty() && options.Inputs.size() > 1) throw UsageError("-o names one output, but there are several inputs");

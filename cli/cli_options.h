@@ -10,6 +10,7 @@ struct CliOptions {
     std::vector<std::string> Inputs;
     std::string Output;     // -o: the one output file
     std::string OutputDir;  // -d: folder for all outputs
+    unsigned Jobs = 0;      // -j: conversions at once; 0 until parsed, then at least 1
     bool ForceBackground = false;
     bool List = false;
     bool Quiet = false;

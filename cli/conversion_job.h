@@ -3,7 +3,6 @@
 #include "cli_options.h"
 #include "converter.h"
 
-#include <cstdio>
 #include <string>
 
 namespace tessary {
@@ -12,7 +11,7 @@ namespace tessary {
 // with the message "File Type Not Supported".
 void LoadForConversion(Converter& converter, const std::string& input);
 
-// The --list report: size, then each object ID with its pixel count.
-void PrintObjectCensus(std::FILE* out, const std::string& input, const ConversionState& state);
+// The --list report: size, then each object ID with its pixel count, one per line.
+std::string CensusReport(const std::string& input, const ConversionState& state);
 
 }  // namespace tessary

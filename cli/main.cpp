@@ -1,7 +1,5 @@
+#include "batch.h"
 #include "cli_options.h"
-#include "conversion_job.h"
-#include "psd_writer.h"
-#include "terminal_progress.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -24,29 +22,7 @@ int main(int argc, char** argv) {
         std::puts("tessary-convert " TESSARY_VERSION);
         return 0;
     }
-
-    TerminalProgress progress(stderr, !options.Quiet && !options.List && ::isatty(STDERR_FILENO),
-                              options.ForceBackground);
-    Converter converter(progress);
-    PsdWriter writer(converter);
-    int status = 0;
-    for (const std::string& input : options.Inputs) {
-        try {
-            progress.Begin(input);
-            LoadForConversion(converter, input);
-            if (options.List) {
-                PrintObjectCensus(stdout, input, converter.State);
-            } else {
-                const std::string output = OutputPathFor(input, options);
-                writer.WritePsd(output);
-                progress.End();
-                if (!options.Quiet) std::printf("%s -> %s\n", input.c_str(), output.c_str());
-            }
-        } catch (const std::exception& error) {
-            progress.End();
-            std::fprintf(stderr, "%s: %s\n", input.c_str(), error.what());
-            status = 1;
-        }
-    }
-    return status;
+    const bool showProgress = !options.Quiet && !options.List && ::isatty(STDERR_FILENO);
+    BatchProgress progress(stderr, showProgress, options.Inputs.size(), std::min<std::size_t>(options.Jobs, options.Inputs.size()));
+    return RunBatch(options, progress);
 }

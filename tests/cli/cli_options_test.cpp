@@ -15,11 +15,18 @@ TEST(ParseArguments, OptionsMayStandBeforeOrAfterTheInputs) {
     EXPECT_TRUE(more.ForceBackground && more.Quiet && more.List);
 }
 
+TEST(ParseArguments, JobsDefaultToTheProcessorCount) {
+    EXPECT_EQ(ParseArguments({"-j", "3", "a.rla"}).Jobs, 3U);
+    EXPECT_EQ(ParseArguments({"a.rla", "-j12"}).Jobs, 12U);
+    EXPECT_GE(ParseArguments({"a.rla"}).Jobs, 1U);
+}
+
 TEST(ParseArguments, UsageErrors) {
     const std::vector<std::vector<std::string>> bad = {
         {}, {"-o"}, {"--bogus", "a.rla"}, {"-o", "x.psd", "a.rla", "b.rla"}, {"-o", "x.psd", "-d", "dir", "a.rla"},
     };
     for (const auto& arguments : bad) EXPECT_THROW(ParseArguments(arguments), UsageError) << ::testing::PrintToString(arguments);
+    for (const char* jobs : {"0", "-1", "x", "99999"}) EXPECT_THROW(ParseArguments({"-j", jobs, "a.rla"}), UsageError) << jobs;
     EXPECT_TRUE(ParseArguments({"--help"}).Help);
     EXPECT_TRUE(ParseArguments({"--version"}).Version);
 }

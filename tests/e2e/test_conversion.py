@@ -143,8 +143,32 @@ class ConversionTest(unittest.TestCase):
         self.assertEqual(result.stdout.strip(), rla + " -> " + rla[:-4] + ".psd")
         self.assert_psd_shows(rla[:-4] + ".psd", image)
 
+    def test_parallel_batch_gives_the_files_of_a_sequential_one(self):
+        inputs = [self.write_rla("frame%02d.rla" % i, disc_scene(160 + i, 90, 2 + 3 * i, seed=i)) for i in range(6)]
+        folders = {}
+        for jobs in ("1", "2"):
+            folders[jobs] = os.path.join(self.dir, "j" + jobs)
+            os.mkdir(folders[jobs])
+            result = run("-j", jobs, "-d", folders[jobs], "-q", *inputs)
+            self.assertEqual(result.returncode, 0, result.stderr)
+        names = sorted(os.listdir(folders["1"]))
+        self.assertEqual(names, ["frame%02d.psd" % i for i in range(6)])
+        self.assertEqual(names, sorted(os.listdir(folders["2"])))
+        for name in names:
+            with open(os.path.join(folders["1"], name), "rb") as one, open(os.path.join(folders["2"], name), "rb") as two:
+                self.assertEqual(one.read(), two.read(), name)
+
+    def test_inputs_that_would_write_one_file_convert_once(self):
+        first = self.write_rla("shot.rla", disc_scene(20, 10, 2))
+        second = self.write_rla("shot.RLA", disc_scene(20, 10, 3))
+        result = run("-j", "2", first, second)
+        self.assertEqual(result.returncode, 1)
+        out = os.path.join(self.dir, "shot.psd")
+        self.assertEqual(result.stderr.strip(), second + ": " + out + " is already the output of " + first)
+        self.assert_psd_shows(out, disc_scene(20, 10, 2))
+
     def test_usage_errors_exit_with_two(self):
-        for args in ([], ["--frobnicate", "a.rla"], ["-o"]):
+        for args in ([], ["--frobnicate", "a.rla"], ["-o"], ["-j", "0", "a.rla"]):
             with self.subTest(args=args):
                 result = run(*args)
                 self.assertEqual(result.returncode, 2)
