@@ -1,5 +1,6 @@
 #include "batch.h"
 
+#include "compact_psd_writer.h"
 #include "conversion_job.h"
 #include "psd_writer.h"
 
@@ -38,6 +39,7 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
         WorkerLink link(progress, worker, options.ForceBackground);
         Converter converter(link);
         PsdWriter writer(converter);
+        CompactPsdWriter compactWriter(converter);
         for (std::size_t i = next++; i < options.Inputs.size(); i = next++) {
             const std::string& input = options.Inputs[i];
             progress.Started(worker, input);
@@ -47,7 +49,10 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
                 if (options.List) {
                     progress.Print(stdout, CensusReport(input, converter.State));
                 } else {
-                    writer.WritePsd(outputs[i]);
+                    if (options.Compact)
+                        compactWriter.WritePsd(outputs[i]);
+                    else
+                        writer.WritePsd(outputs[i]);
                     if (!options.Quiet) progress.Print(stdout, input + " -> " + outputs[i]);
                 }
             } catch (const std::exception& error) {

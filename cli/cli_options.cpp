@@ -12,6 +12,8 @@ const char* const kUsageText =
     "  -o FILE                  write the PSD to FILE (one input only)\n"
     "  -d DIR                   write the PSDs into folder DIR\n"
     "  -b, --force-background   make the layer of object 0 an opaque copy of the picture\n"
+    "      --compact            smaller file: layers cropped to their objects, runs packed,\n"
+    "                           the picture itself as the merged image\n"
     "      --list               decode only; print the size and each object ID's pixel count\n"
     "  -j, --jobs N             convert N files at once (default: one per processor core)\n"
     "  -q, --quiet              no progress display\n"
@@ -52,6 +54,8 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
             options.Jobs = ParseJobs(argument.substr(2));
         } else if (argument == "-b" || argument == "--force-background") {
             options.ForceBackground = true;
+        } else if (argument == "--compact") {
+            options.Compact = true;
         } else if (argument == "--list") {
             options.List = true;
         } else if (argument == "-q" || argument == "--quiet") {

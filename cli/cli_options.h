@@ -12,6 +12,7 @@ struct CliOptions {
     std::string OutputDir;  // -d: folder for all outputs
     unsigned Jobs = 0;      // -j: conversions at once; 0 until parsed, then at least 1
     bool ForceBackground = false;
+    bool Compact = false;  // cropped layers, PackBits runs, the picture as the merged image
     bool List = false;
     bool Quiet = false;
     bool Help = false;

@@ -1,9 +1,12 @@
 #include "psd_blocks.h"
 
 #include "big_endian.h"
+#include "image_limits.h"
 
 #include <cassert>
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace tessary {
 
@@ -60,13 +63,16 @@ void EmitLayerRecord(BlockEmitter& out, const char* name) {
     out.Bytes({10}).Text(name).Zeros(1);              // name, padded to a multiple of 4
 }
 
-void PatchLayerRecord(std::uint8_t* record, std::int32_t width, std::int32_t height, std::uint32_t channelLength) {
-    PutU32(record + psd::kRecordBottom, static_cast<std::uint32_t>(height));
-    PutU32(record + psd::kRecordRight, static_cast<std::uint32_t>(width));
-    for (const std::size_t field : psd::kRecordChannelLengths) PutU32(record + field, channelLength);
-}
-
 }  // namespace
+
+void PatchLayerRecord(std::uint8_t* record, const LayerBounds& bounds, const std::array<std::uint32_t, 4>& channelLengths) {
+    PutU32(record + psd::kRecordTop, static_cast<std::uint32_t>(bounds.Top));
+    PutU32(record + psd::kRecordLeft, static_cast<std::uint32_t>(bounds.Left));
+    PutU32(record + psd::kRecordBottom, static_cast<std::uint32_t>(bounds.Bottom));
+    PutU32(record + psd::kRecordRight, static_cast<std::uint32_t>(bounds.Right));
+    for (std::size_t channel = 0; channel < 4; ++channel)
+        PutU32(record + psd::kRecordChannelLengths[channel], channelLengths[channel]);
+}
 
 std::uint32_t EncodedRowLength(std::int32_t width) {
     const auto fullPackets = static_cast<std::uint32_t>(width / 64);
@@ -81,6 +87,14 @@ std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height) {
 
 std::uint64_t LayerMaskSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers) {
     return (4 * ChannelDataLength(width, height) + psd::kLayerRecordSize) * static_cast<std::uint64_t>(layers) + 6;
+}
+
+void CheckLayerSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t length) {
+    constexpr std::uint64_t kLimit = std::numeric_limits<std::uint32_t>::max();
+    if (length > kLimit)
+        throw EInvalidImage("Image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels with " +
+                            std::to_string(layers) + " layers is too large for a PSD file: its layers need " +
+                            std::to_string(length) + " bytes, the limit is " + std::to_string(kLimit));
 }
 
 PsdBlocks::PsdBlocks() {
@@ -126,8 +140,9 @@ void PsdBlocks::PatchBlocks(std::int32_t width, std::int32_t height, std::int32_
     PutU32(&PsdFirstLayerBlock[psd::kLayerMaskSectionLength], sectionLength);
     PutU32(&PsdFirstLayerBlock[psd::kLayerInfoLength], sectionLength - 4);
     PutU16(&PsdFirstLayerBlock[psd::kLayerCountField], n);
-    PatchLayerRecord(&PsdFirstLayerBlock[psd::kFirstLayerRecord], width, height, u);
-    PatchLayerRecord(PsdObjectLayerBlock.data(), width, height, u);
+    const LayerBounds canvas{0, 0, height, width};
+    PatchLayerRecord(&PsdFirstLayerBlock[psd::kFirstLayerRecord], canvas, {u, u, u, u});
+    PatchLayerRecord(PsdObjectLayerBlock.data(), canvas, {u, u, u, u});
 }
 
 void PsdBlocks::SetLayerNameDigits(int id) {

@@ -26,6 +26,8 @@ constexpr std::size_t kLayerCountField = 26;            // 16-bit
 constexpr std::size_t kFirstLayerRecord = 28;
 
 // A layer record, at 0 in PsdObjectLayerBlock and at kFirstLayerRecord in PsdFirstLayerBlock.
+constexpr std::size_t kRecordTop = 0;                   // 32-bit
+constexpr std::size_t kRecordLeft = 4;                  // 32-bit
 constexpr std::size_t kRecordBottom = 8;                // 32-bit
 constexpr std::size_t kRecordRight = 12;                // 32-bit
 constexpr std::array<std::size_t, 4> kRecordChannelLengths{20, 26, 32, 38};  // 32-bit each
@@ -38,6 +40,16 @@ std::uint32_t EncodedRowLength(std::int32_t width);
 std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height);
 // The length of the layer-and-mask section after its length field: N layers of 4 channels.
 std::uint64_t LayerMaskSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers);
+// Refuses (EInvalidImage) a layer-and-mask section too long for its 32-bit length field.
+void CheckLayerSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t length);
+
+// Where a layer's pixels lie on the canvas: rows top to bottom - 1, columns left to right - 1.
+struct LayerBounds {
+    std::int32_t Top = 0, Left = 0, Bottom = 0, Right = 0;
+};
+
+// Sets the bounds and the four channel lengths of a layer record.
+void PatchLayerRecord(std::uint8_t* record, const LayerBounds& bounds, const std::array<std::uint32_t, 4>& channelLengths);
 
 struct PsdBlocks {
     PsdBlocks();

@@ -1,13 +1,11 @@
 #include "psd_writer.h"
 
 #include "big_endian.h"
-#include "image_limits.h"
 #include "output_file.h"
 #include "progress.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace tessary {
 
@@ -15,15 +13,6 @@ namespace {
 
 constexpr int kChannels = 4;
 constexpr std::int32_t kPacketLength = 64;
-
-void CheckFitsPsd(std::int32_t width, std::int32_t height, std::int32_t layers) {
-    const std::uint64_t length = LayerMaskSectionLength(width, height, layers);
-    if (length > std::numeric_limits<std::uint32_t>::max())
-        throw EInvalidImage("Image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels with " +
-                            std::to_string(layers) + " layers is too large for a PSD file: its layers need " +
-                            std::to_string(length) + " bytes, the limit is " +
-                            std::to_string(std::numeric_limits<std::uint32_t>::max()));
-}
 
 void WriteCompressionWord(OutputFile& file) {
     file.WriteByte(0x00);
@@ -81,7 +70,7 @@ void PsdWriter::WritePsd(const std::string& path) {
     const std::int32_t width = s.Width();
     const std::int32_t height = s.Height();
     const std::int32_t layers = s.LayerCount();
-    CheckFitsPsd(width, height, layers);
+    CheckLayerSectionLength(width, height, layers, LayerMaskSectionLength(width, height, layers));
     const std::uint32_t rowLength = EncodedRowLength(width);
     const std::size_t rowCountBytes = 2 * static_cast<std::size_t>(height);
     RowCountTable.EnsureCapacity(rowCountBytes);

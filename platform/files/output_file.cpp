@@ -44,22 +44,29 @@ void OutputFile::Abandon() noexcept {
     ::unlink(temporaryPath_.c_str());
 }
 
-void OutputFile::WriteThrough(const std::uint8_t* source, std::size_t count) {
+void OutputFile::Put(std::uint64_t offset, const std::uint8_t* source, std::size_t count) {
     while (count > 0) {
-        const ssize_t put = ::write(fd_, source, count);
+        const ssize_t put = ::pwrite(fd_, source, count, static_cast<off_t>(offset));
         if (put < 0) {
             if (errno == EINTR) continue;
             RaiseLastOsError(temporaryPath_);
         }
         if (put == 0) RaiseInOutError(kDiskFull);
         source += put;
+        offset += static_cast<std::uint64_t>(put);
         count -= static_cast<std::size_t>(put);
     }
 }
 
 void OutputFile::Flush() {
-    WriteThrough(buffer_.get(), buffered_);
+    Put(written_, buffer_.get(), buffered_);
+    written_ += buffered_;
     buffered_ = 0;
+}
+
+void OutputFile::WriteAt(std::uint64_t offset, const void* source, std::size_t count) {
+    Flush();
+    Put(offset, static_cast<const std::uint8_t*>(source), count);
 }
 
 void OutputFile::WriteBlock(const void* source, std::size_t count) {
@@ -67,7 +74,8 @@ void OutputFile::WriteBlock(const void* source, std::size_t count) {
     if (buffered_ + count > kBufferSize) {
         Flush();
         if (count >= kBufferSize) {
-            WriteThrough(bytes, count);
+            Put(written_, bytes, count);
+            written_ += count;
             return;
         }
     }

@@ -21,6 +21,10 @@ public:
 
     void WriteBlock(const void* source, std::size_t count);
     void WriteByte(std::uint8_t value);
+    // Bytes written so far: the offset of the next byte.
+    std::uint64_t Position() const { return written_ + buffered_; }
+    // Replaces bytes already written, for lengths that are known only after what they count.
+    void WriteAt(std::uint64_t offset, const void* source, std::size_t count);
     // Flushes, closes and moves the finished file into place.
     void Close();
 
@@ -29,7 +33,7 @@ public:
 
 private:
     void Flush();
-    void WriteThrough(const std::uint8_t* source, std::size_t count);
+    void Put(std::uint64_t offset, const std::uint8_t* source, std::size_t count);
     void Abandon() noexcept;
 
     static constexpr std::size_t kBufferSize = 128 * 1024;
@@ -39,6 +43,7 @@ private:
     int fd_ = -1;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t buffered_ = 0;
+    std::uint64_t written_ = 0;  // bytes handed to the file, not counting the buffer
 };
 
 }  // namespace tessary

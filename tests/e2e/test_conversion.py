@@ -167,6 +167,41 @@ class ConversionTest(unittest.TestCase):
         self.assertEqual(result.stderr.strip(), second + ": " + out + " is already the output of " + first)
         self.assert_psd_shows(out, disc_scene(20, 10, 2))
 
+    def test_compact_file_shows_the_same_layers_and_the_picture(self):
+        cases = [("plain", disc_scene(300, 200, 9, seed=11), []), ("forced", disc_scene(120, 80, 4, seed=12), ["-b"])]
+        for name, image, options in cases:
+            with self.subTest(name):
+                rla = self.write_rla(name + ".rla", image)
+                plain, compact = rla[:-4] + ".psd", rla[:-4] + "-compact.psd"
+                self.assertEqual(run(rla, "-q", *options).returncode, 0)
+                result = run(rla, "-q", "--compact", "-o", compact, *options)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertLess(os.path.getsize(compact) * 4, os.path.getsize(plain))
+                self.assert_same_layers(PSDImage.open(plain), PSDImage.open(compact))
+                self.assert_merged_is_the_picture(compact, image, forced=bool(options))
+                identify = subprocess.run(["identify", compact], capture_output=True, text=True, check=True)
+                self.assertEqual(len(identify.stdout.strip().splitlines()), len(PSDImage.open(plain)) + 1)
+
+    def assert_same_layers(self, plain, compact):
+        self.assertEqual([layer.name for layer in compact], [layer.name for layer in plain])
+        for full, cropped in zip(plain, compact):
+            left, top, right, bottom = cropped.bbox
+            canvas = np.zeros((plain.height, plain.width, 4), np.uint8)
+            canvas[top:bottom, left:right] = np.asarray(cropped.topil().convert("RGBA"))
+            self.assertTrue(np.array_equal(canvas, np.asarray(full.topil().convert("RGBA"))), full.name)
+            alpha = canvas[..., 3]
+            rows, columns = np.nonzero(alpha) if alpha.any() else (np.array([top]), np.array([left]))
+            self.assertLessEqual((top, left), (rows.min(), columns.min()), "%s not cropped" % full.name)
+
+    def assert_merged_is_the_picture(self, path, image, forced):
+        merged = np.asarray(PSDImage.open(path).topil().convert("RGBA")).astype(int)
+        alpha = np.full(image.shape[:2], 255) if forced else image[..., 3].astype(int)
+        self.assertTrue(np.array_equal(merged[..., 3], alpha))
+        solid = alpha == 255
+        self.assertTrue(np.array_equal(merged[solid][:, 0:3], image[solid][:, 0:3]))
+        partial = (alpha > 64) & ~solid  # readers take the white matte out again, give or take rounding
+        self.assertLessEqual(np.abs(merged[partial][:, 0:3] - image[partial][:, 0:3]).max(initial=0), 3)
+
     def test_usage_errors_exit_with_two(self):
         for args in ([], ["--frobnicate", "a.rla"], ["-o"], ["-j", "0", "a.rla"]):
             with self.subTest(args=args):

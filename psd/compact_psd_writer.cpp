@@ -1,0 +1,149 @@
+#include "compact_psd_writer.h"
+
+#include "big_endian.h"
+#include "output_file.h"
+#include "packbits.h"
+#include "progress.h"
+
+#include <algorithm>
+
+namespace tessary {
+
+namespace {
+constexpr int kChannels = 4;
+constexpr std::uint8_t kCompressionWord[2] = {0x00, 0x01};  // PackBits
+
+std::size_t RecordOffset(std::int32_t layers, std::int32_t layer) {
+    const std::size_t firstRecord = psd::kHeaderBlockSize + 2 * static_cast<std::size_t>(layers) + psd::kFirstLayerRecord;
+    return layer == 0 ? firstRecord
+                      : firstRecord + psd::kLayerRecordSize + psd::kLayerRecordSize * static_cast<std::size_t>(layer - 1);
+}
+}  // namespace
+
+LayerBounds CompactPsdWriter::BoundsOfLayer() const {
+    const ConversionState& s = converter_.State;
+    if (s.ForcedLayer) return {0, 0, s.Height(), s.Width()};
+    LayerBounds bounds{s.Height(), s.Width(), 0, 0};
+    for (std::int32_t row = 0; row <= s.LastRow; ++row) {
+        if (converter_.LayerRowIsEmpty(row)) continue;
+        const std::uint8_t* ids = s.PlaneRow(kObjectIdSlot, row);
+        std::int32_t first = 0;
+        while (ids[first] != s.CurrentId) ++first;
+        std::int32_t last = s.LastColumn;
+        while (ids[last] != s.CurrentId) --last;
+        bounds = {std::min(bounds.Top, row), std::min(bounds.Left, first), row + 1, std::max(bounds.Right, last + 1)};
+    }
+    return bounds;
+}
+
+std::uint16_t CompactPsdWriter::WritePackedRow(OutputFile& file, const std::uint8_t* values, std::size_t count) {
+    const std::size_t length = PackBits(values, count, packed_.data());
+    file.WriteBlock(packed_.data(), length);
+    return static_cast<std::uint16_t>(length);
+}
+
+std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerBounds& bounds, int channel) {
+    const std::size_t rows = static_cast<std::size_t>(bounds.Bottom - bounds.Top);
+    const std::size_t columns = static_cast<std::size_t>(bounds.Right - bounds.Left);
+    file.WriteBlock(kCompressionWord, sizeof kCompressionWord);
+    const std::uint64_t countsAt = file.Position();
+    file.WriteBlock(rowCounts_.data(), 2 * rows);  // filled in below
+    std::uint64_t length = sizeof kCompressionWord + 2 * rows;
+    for (std::size_t k = 0; k < rows; ++k) {
+        converter_.BuildLayerRow(bounds.Top + static_cast<std::int32_t>(k), channel, row_.data());
+        const std::uint16_t packed = WritePackedRow(file, row_.data() + bounds.Left, columns);
+        PutU16(&rowCounts_[2 * k], packed);
+        length += packed;
+    }
+    file.WriteAt(countsAt, rowCounts_.data(), 2 * rows);
+    return static_cast<std::uint32_t>(length);
+}
+
+// The picture as a flat image shows it: colour over white by the matte; opaque everywhere when
+// the first layer is the forced background.
+void CompactPsdWriter::BuildMergedRow(std::int32_t row, int channel, std::uint8_t* out) const {
+    const ConversionState& s = converter_.State;
+    const bool opaque = mergedOpaque_;
+    const std::uint8_t* matte = s.PlaneRow(kMatteSlot, row);
+    const std::size_t width = static_cast<std::size_t>(s.Width());
+    if (channel == 3) {
+        for (std::size_t x = 0; x < width; ++x) out[x] = opaque ? 255 : matte[x];
+        return;
+    }
+    const std::uint8_t* colour = s.PlaneRow(kRedSlot + channel, row);
+    for (std::size_t x = 0; x < width; ++x) {
+        const unsigned alpha = opaque ? 255U : matte[x];
+        out[x] = static_cast<std::uint8_t>((colour[x] * alpha + 255U * (255U - alpha) + 127U) / 255U);
+    }
+}
+
+void CompactPsdWriter::WriteMergedImage(OutputFile& file) {
+    const ConversionState& s = converter_.State;
+    const std::size_t height = static_cast<std::size_t>(s.Height());
+    file.WriteBlock(kCompressionWord, sizeof kCompressionWord);
+    const std::uint64_t countsAt = file.Position();
+    std::vector<std::uint8_t>& counts = rowCounts_;
+    counts.assign(2 * kChannels * height, 0);
+    file.WriteBlock(counts.data(), counts.size());  // filled in below
+    converter_.Link.SetProgressBar2(100);
+    for (int channel = 0; channel < kChannels; ++channel) {
+        converter_.Link.SetProgressBar1(33 * channel);
+        for (std::size_t k = 0; k < height; ++k) {
+            BuildMergedRow(static_cast<std::int32_t>(k), channel, row_.data());
+            PutU16(&counts[2 * (channel * height + k)], WritePackedRow(file, row_.data(), static_cast<std::size_t>(s.Width())));
+        }
+    }
+    file.WriteAt(countsAt, counts.data(), counts.size());
+}
+
+void CompactPsdWriter::WritePsd(const std::string& path) {
+    ConversionState& s = converter_.State;
+    WindowLink& link = converter_.Link;
+    const std::int32_t layers = s.LayerCount();
+    const std::size_t width = static_cast<std::size_t>(s.Width());
+    row_.resize(width);
+    packed_.resize(PackBitsBound(width));
+    rowCounts_.assign(2 * static_cast<std::size_t>(s.Height()), 0);
+
+    OutputFile file(path);
+    blocks_.PatchBlocks(s.Width(), s.Height(), layers);
+    mergedOpaque_ = s.IdPresent[0] && link.CheckBox1Checked();
+    // The layer records go where they belong once their bounds and lengths are known.
+    prefix_.assign(blocks_.PsdHeaderBlock.begin(), blocks_.PsdHeaderBlock.end());
+    prefix_.resize(prefix_.size() + 2 * static_cast<std::size_t>(layers), 0);
+    prefix_.insert(prefix_.end(), blocks_.PsdFirstLayerBlock.begin(), blocks_.PsdFirstLayerBlock.end());
+    for (std::int32_t j = 1; j < layers; ++j) {
+        blocks_.SetLayerNameDigits(s.ObjectIdList[j]);
+        prefix_.insert(prefix_.end(), blocks_.PsdObjectLayerBlock.begin(), blocks_.PsdObjectLayerBlock.end());
+    }
+    file.WriteBlock(prefix_.data(), prefix_.size());
+
+    s.ProgressStep = s.LastIdIndex == 1 ? 50.0 : 50.0 / (s.LastIdIndex - 1);
+    for (std::int32_t layer = 0; layer < layers; ++layer) {
+        link.SetProgressBar2(RoundProgress(s.ProgressStep * layer));
+        s.CurrentId = s.ObjectIdList[layer];
+        converter_.BuildLayer();
+        const LayerBounds bounds = BoundsOfLayer();
+        std::array<std::uint32_t, kChannels> lengths{};
+        for (int channel = 0; channel < kChannels; ++channel) {
+            link.SetProgressBar1(33 * channel);
+            lengths[channel] = WriteLayerChannel(file, bounds, channel);
+        }
+        PatchLayerRecord(&prefix_[RecordOffset(layers, layer)], bounds, lengths);
+    }
+    // The layer info is filled to an even length, as readers expect.
+    const std::size_t sectionAt = psd::kHeaderBlockSize + 2 * static_cast<std::size_t>(layers) + psd::kLayerMaskSectionLength;
+    if ((file.Position() - sectionAt) % 2 != 0) file.WriteByte(0);
+    const std::uint64_t sectionLength = file.Position() - sectionAt - 4;
+    CheckLayerSectionLength(s.Width(), s.Height(), layers, sectionLength);
+    PutU32(&prefix_[sectionAt], static_cast<std::uint32_t>(sectionLength));
+    PutU32(&prefix_[sectionAt + 4], static_cast<std::uint32_t>(sectionLength - 4));
+
+    WriteMergedImage(file);
+    file.WriteAt(0, prefix_.data(), prefix_.size());
+    file.Close();
+    link.SetProgressBar1(0);
+    link.SetProgressBar2(0);
+}
+
+}  // namespace tessary

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "converter.h"
+#include "psd_blocks.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+class OutputFile;
+
+// Writes the same layers as PsdWriter in a smaller file: each layer cropped to the box around
+// its pixels, and PackBits runs where they pay. Its merged image is the picture itself, the
+// colours matted with white under the matte as the format has it, not the matte alone. Lengths
+// are known only after encoding, so they are written once their data are, into places kept free.
+class CompactPsdWriter {
+public:
+    explicit CompactPsdWriter(Converter& converter) : converter_(converter) {}
+
+    // Raises the same errors as PsdWriter::WritePsd.
+    void WritePsd(const std::string& path);
+
+private:
+    LayerBounds BoundsOfLayer() const;
+    // Writes one channel of the current layer within `bounds`; gives its length in the file.
+    std::uint32_t WriteLayerChannel(OutputFile& file, const LayerBounds& bounds, int channel);
+    void WriteMergedImage(OutputFile& file);
+    std::uint16_t WritePackedRow(OutputFile& file, const std::uint8_t* values, std::size_t count);
+    void BuildMergedRow(std::int32_t row, int channel, std::uint8_t* out) const;
+
+    Converter& converter_;
+    PsdBlocks blocks_;
+    std::vector<std::uint8_t> prefix_;     // header, resources and layer records, completed last
+    std::vector<std::uint8_t> rowCounts_;  // byte counts of the rows being written
+    std::vector<std::uint8_t> row_;        // one channel row before encoding
+    std::vector<std::uint8_t> packed_;     // one encoded row
+    bool mergedOpaque_ = false;            // the first layer is the forced, opaque background
+};
+
+}  // namespace tessary

@@ -1,0 +1,61 @@
+#include "packbits.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace tessary {
+namespace {
+
+std::vector<std::uint8_t> Pack(const std::vector<std::uint8_t>& values) {
+    std::vector<std::uint8_t> out(PackBitsBound(values.size()) + 16, 0xEE);
+    const std::size_t length = PackBits(values.data(), values.size(), out.data());
+    EXPECT_LE(length, PackBitsBound(values.size()));
+    out.resize(length);
+    return out;
+}
+
+// PackBits as readers decode it.
+std::vector<std::uint8_t> Unpack(const std::vector<std::uint8_t>& packed) {
+    std::vector<std::uint8_t> values;
+    for (std::size_t at = 0; at < packed.size();) {
+        const auto header = static_cast<std::int8_t>(packed[at++]);
+        if (header >= 0) {
+            values.insert(values.end(), packed.begin() + static_cast<std::ptrdiff_t>(at),
+                          packed.begin() + static_cast<std::ptrdiff_t>(at + header + 1));
+            at += header + 1;
+        } else {
+            EXPECT_NE(header, -128) << "no-op header";
+            values.insert(values.end(), static_cast<std::size_t>(1 - header), packed[at++]);
+        }
+    }
+    return values;
+}
+
+TEST(PackBits, RunsWhereTheyPayLiteralsElsewhere) {
+    const struct {
+        std::vector<std::uint8_t> values, packed;
+    } table[] = {
+        {{7}, {0x00, 7}},
+        {{7, 7}, {0x01, 7, 7}},
+        {{7, 7, 7}, {0xFE, 7}},
+        {{1, 2, 9, 9, 9, 9, 3}, {0x01, 1, 2, 0xFD, 9, 0x00, 3}},
+        {std::vector<std::uint8_t>(128, 5), {0x81, 5}},
+        {std::vector<std::uint8_t>(130, 5), {0x81, 5, 0x01, 5, 5}},
+    };
+    for (const auto& row : table) EXPECT_EQ(Pack(row.values), row.packed) << ::testing::PrintToString(row.values);
+}
+
+TEST(PackBits, EveryRowComesBackWhole) {
+    std::mt19937 random(3);
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<std::uint8_t> values(random() % 700 + 1);
+        // Few distinct values make runs of every length, literal stretches and long packets.
+        const unsigned spread = 1 + random() % 4;
+        for (std::uint8_t& v : values) v = static_cast<std::uint8_t>(random() % spread * (random() % 3 ? 1 : 17));
+        EXPECT_EQ(Unpack(Pack(values)), values);
+    }
+}
+
+}  // namespace
+}  // namespace tessary
