@@ -13,6 +13,22 @@ namespace {
 constexpr int kChannels = 4;
 constexpr std::uint8_t kCompressionWord[2] = {0x00, 0x01};  // PackBits
 
+// Colour under another object's pixels is fully transparent and never seen; in a compact file it
+// continues the colour before it, so that a row packs into long runs. The layer's own pixels,
+// even those with a matte of 0, keep their colour.
+void ContinueColourUnderOthers(std::uint8_t* row, const std::uint8_t* ids, std::uint8_t id, std::size_t width) {
+    std::size_t x = 0;
+    while (x < width && ids[x] != id) ++x;
+    if (x == width) return;
+    std::uint8_t previous = row[x];
+    for (std::size_t i = 0; i < width; ++i) {
+        if (ids[i] == id)
+            previous = row[i];
+        else
+            row[i] = previous;
+    }
+}
+
 std::size_t RecordOffset(std::int32_t layers, std::int32_t layer) {
     const std::size_t firstRecord = psd::kHeaderBlockSize + 2 * static_cast<std::size_t>(layers) + psd::kFirstLayerRecord;
     return layer == 0 ? firstRecord
@@ -50,7 +66,11 @@ std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerB
     file.WriteBlock(rowCounts_.data(), 2 * rows);  // filled in below
     std::uint64_t length = sizeof kCompressionWord + 2 * rows;
     for (std::size_t k = 0; k < rows; ++k) {
-        converter_.BuildLayerRow(bounds.Top + static_cast<std::int32_t>(k), channel, row_.data());
+        const std::int32_t row = bounds.Top + static_cast<std::int32_t>(k);
+        converter_.BuildLayerRow(row, channel, row_.data());
+        if (channel != 0 && !converter_.State.ForcedLayer)
+            ContinueColourUnderOthers(row_.data(), converter_.State.PlaneRow(kObjectIdSlot, row),
+                                      static_cast<std::uint8_t>(converter_.State.CurrentId), row_.size());
         const std::uint16_t packed = WritePackedRow(file, row_.data() + bounds.Left, columns);
         PutU16(&rowCounts_[2 * k], packed);
         length += packed;

@@ -13,7 +13,8 @@ namespace tessary {
 class OutputFile;
 
 // Writes the same layers as PsdWriter in a smaller file: each layer cropped to the box around
-// its pixels, and PackBits runs where they pay. Its merged image is the picture itself, the
+// its pixels, PackBits runs where they pay, and the unseen colour under other objects' pixels
+// chosen to make runs. Its merged image is the picture itself, the
 // colours matted with white under the matte as the format has it, not the matte alone. Lengths
 // are known only after encoding, so they are written once their data are, into places kept free.
 class CompactPsdWriter {

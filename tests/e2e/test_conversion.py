@@ -37,6 +37,12 @@ def expected_layers(image, force_background):
     return layers
 
 
+def premultiplied(rgba):
+    """What a layer shows: colour under its alpha, and the alpha."""
+    rgba = rgba.astype(int)
+    return np.dstack((rgba[..., 0:3] * rgba[..., 3:4] // 255, rgba[..., 3]))
+
+
 class ConversionTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -188,7 +194,8 @@ class ConversionTest(unittest.TestCase):
             left, top, right, bottom = cropped.bbox
             canvas = np.zeros((plain.height, plain.width, 4), np.uint8)
             canvas[top:bottom, left:right] = np.asarray(cropped.topil().convert("RGBA"))
-            self.assertTrue(np.array_equal(canvas, np.asarray(full.topil().convert("RGBA"))), full.name)
+            self.assertTrue(np.array_equal(premultiplied(canvas), premultiplied(np.asarray(full.topil().convert("RGBA")))),
+                            full.name)
             alpha = canvas[..., 3]
             rows, columns = np.nonzero(alpha) if alpha.any() else (np.array([top]), np.array([left]))
             self.assertLessEqual((top, left), (rows.min(), columns.min()), "%s not cropped" % full.name)
