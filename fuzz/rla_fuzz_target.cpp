@@ -1,6 +1,7 @@
 // One fuzzing input is one whole RLA file: the load path (format test, DecodeImage) and, when
-// the file decodes, every kind of save (layers with and without the forced background, merged
-// image) into a scratch folder.
+// the file decodes, every kind of save (plain and compact, layers with and without the forced
+// background, merged image) into a scratch folder.
+#include "compact_psd_writer.h"
 #include "image_limits.h"
 #include "psd_writer.h"
 #include "rla_format.h"
@@ -69,9 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (state.PixelCount() * static_cast<std::uint64_t>(state.LayerCount()) > kPixelCap) return 0;
 
     PsdWriter writer(converter);
+    CompactPsdWriter compactWriter(converter);
     for (const bool forceBackground : {false, true}) {
         link.ForceBackground = forceBackground;
         writer.WritePsd(ScratchTarget());
+        compactWriter.WritePsd(ScratchTarget());
     }
     return 0;
 }
