@@ -1,10 +1,12 @@
 #pragma once
 
 #include "file_errors.h"
+#include "large_allocation.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <new>
+#include <type_traits>
 
 namespace tessary {
 
@@ -12,12 +14,15 @@ namespace tessary {
 // otherwise, never allocated per pixel, row or layer. Contents are not kept across growth.
 template <typename T>
 class GrowingArray {
+    static_assert(std::is_trivial_v<T>, "the memory is handed out uninitialised");
+
 public:
     void EnsureCapacity(std::size_t count) {
         if (count <= capacity_) return;
         data_.reset();
         capacity_ = 0;
-        data_.reset(new (std::nothrow) T[count]);
+        if (count > SIZE_MAX / sizeof(T)) throw EOutOfMemory();
+        data_.reset(static_cast<T*>(AllocateLarge(count * sizeof(T))));
         if (!data_) throw EOutOfMemory();
         capacity_ = count;
     }
@@ -28,7 +33,10 @@ public:
     const T& operator[](std::size_t index) const { return data_[index]; }
 
 private:
-    std::unique_ptr<T[]> data_;
+    struct Free {
+        void operator()(T* memory) const noexcept { FreeLarge(memory); }
+    };
+    std::unique_ptr<T[], Free> data_;
     std::size_t capacity_ = 0;
 };
 

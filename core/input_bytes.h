@@ -1,11 +1,11 @@
 #pragma once
 
 #include "file_errors.h"
+#include "large_allocation.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 
 namespace tessary {
 
@@ -13,7 +13,7 @@ namespace tessary {
 class InputBytes {
 public:
     void Allocate(std::size_t size) {
-        data_.reset(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
+        data_.reset(static_cast<std::uint8_t*>(AllocateLarge(size)));
         if (!data_) throw EOutOfMemory();
         size_ = size;
     }
@@ -26,7 +26,10 @@ public:
     std::size_t Size() const { return size_; }
 
 private:
-    std::unique_ptr<std::uint8_t[]> data_;
+    struct Free {
+        void operator()(std::uint8_t* memory) const noexcept { FreeLarge(memory); }
+    };
+    std::unique_ptr<std::uint8_t[], Free> data_;
     std::size_t size_ = 0;
 };
 
