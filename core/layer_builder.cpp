@@ -26,9 +26,12 @@ void Converter::BuildLayerRow(std::int32_t row, int channel, std::uint8_t* out) 
     }
     // A pixel of another object is transparent black; one of this object keeps its colour even
     // where its matte is 0.
-    const std::uint8_t* ids = s.PlaneRow(kObjectIdSlot, row);
+    const std::uint8_t* __restrict ids = s.PlaneRow(kObjectIdSlot, row);
+    const std::uint8_t* __restrict from = source;
+    std::uint8_t* __restrict to = out;
     const auto id = static_cast<std::uint8_t>(s.CurrentId);
-    for (std::size_t x = 0; x < width; ++x) out[x] = ids[x] == id ? source[x] : 0;
+    // A mask rather than a branch, so that the loop runs on whole vectors.
+    for (std::size_t x = 0; x < width; ++x) to[x] = from[x] & static_cast<std::uint8_t>(-(ids[x] == id));
 }
 
 }  // namespace tessary
