@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,12 +47,18 @@ struct ConvertRun {
     std::string errors;
 };
 
+void LimitAddressSpace(rlim_t bytes) {
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+
 // Runs tessary-convert quietly on one input; gives its exit status and standard error.
-ConvertRun RunConvert(const std::string& input) {
+ConvertRun RunConvert(const std::string& input, rlim_t addressSpace = RLIM_INFINITY) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe");
     const pid_t child = ::fork();
     if (child == 0) {
+        LimitAddressSpace(addressSpace);
         ::dup2(pipeFds[1], STDERR_FILENO);
         ::close(pipeFds[0]);
         ::execl(TESSARY_CONVERT, TESSARY_CONVERT, "-q", input.c_str(), static_cast<char*>(nullptr));
@@ -82,6 +89,32 @@ std::string LoadMessage(const std::string& path) {
     }
 }
 
+// What the load path says when the process may use no more than `addressSpace` bytes.
+std::string LoadMessageWithin(rlim_t addressSpace, const std::string& path) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        LimitAddressSpace(addressSpace);
+        const std::string message = LoadMessage(path);
+        [[maybe_unused]] const ssize_t put = ::write(pipeFds[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string message;
+    char chunk[512];
+    for (ssize_t got; (got = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) message.append(chunk, static_cast<std::size_t>(got));
+    ::close(pipeFds[0]);
+    ::waitpid(child, nullptr, 0);
+    return message;
+}
+
+std::set<std::string> Names(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
 // A damaged file, made from a good one, and the message that refuses it (or kDecodes).
 struct DamageCase {
     const char* name;
@@ -103,10 +136,8 @@ TEST_P(DamagedRlaTest, LoadAndConverterGiveTheSameMessageAndWriteNothingForARefu
     const ConvertRun run = RunConvert(input);
     EXPECT_EQ(run.status, decodes ? 0 : 1);
     EXPECT_EQ(run.errors, decodes ? "" : input + ": " + GetParam().message + "\n");
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Root())) names.insert(entry.path().filename());
     const std::set<std::string> written = decodes ? std::set<std::string>{"in.rla", "in.psd"} : std::set<std::string>{"in.rla"};
-    EXPECT_EQ(names, written);
+    EXPECT_EQ(Names(folder.Root()), written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,6 +182,43 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"LastRowTruncated", [](auto& f) { f.resize(f.size() - 5); },
                    "Damaged RLA file: row 0 runs past the end of the file"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The largest image there is, in 124 KB: every row offset points at the same stored row.
+std::vector<std::uint8_t> LargestImageInASmallFile() {
+    const std::int32_t side = static_cast<std::int32_t>(kMaxImageSide);
+    const std::vector<std::uint8_t> oneRow =
+        EncodeRla(RlaImage{side, 1, std::vector<SourcePixel>(side)}, {PacketStyle::Runs, false, true});
+    std::vector<std::uint8_t> file(oneRow.begin(), oneRow.begin() + 740);
+    SetU32(file, 4, side - 1);
+    file.resize(740 + 4 * static_cast<std::size_t>(side));
+    for (std::int32_t k = 0; k < side; ++k) SetU32(file, 740 + 4 * static_cast<std::size_t>(k), static_cast<std::uint32_t>(file.size()));
+    file.insert(file.end(), oneRow.begin() + 744, oneRow.end());
+    return file;
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSARY_ADDRESS_SANITIZER
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define TESSARY_ADDRESS_SANITIZER
+#endif
+
+TEST(DamagedRla, ImageBeyondTheMemoryAtHandIsOutOfMemoryThroughTheLoadAndTheConverter) {
+#ifdef TESSARY_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    TempFolder folder;
+    const std::string input = folder.Path("in.rla");
+    WriteBytes(input, LargestImageInASmallFile());
+    constexpr rlim_t kAddressSpace = rlim_t{1} << 30;  // its stores alone need 5.4 GB
+
+    EXPECT_EQ(LoadMessageWithin(kAddressSpace, input), "Out of memory");
+    const ConvertRun run = RunConvert(input, kAddressSpace);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, input + ": Out of memory\n");
+    EXPECT_EQ(Names(folder.Root()), std::set<std::string>{"in.rla"});
+}
 
 TEST(DamagedRla, ARefusedFileLeavesTheSizeOfTheEarlierImage) {
     RecordingLink link;
