@@ -36,7 +36,6 @@ struct ConversionState {
     std::array<std::uint8_t, 256> IdPresent{};
     std::array<std::uint8_t, 256> ObjectIdList{};
     GrowingArray<std::uint32_t> RowOffsets;
-    std::int32_t ColumnCount = 0;
     std::int32_t RowIndex = 0;
     std::int32_t LastColumn = 0;
     std::int32_t LastRow = 0;

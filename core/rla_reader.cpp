@@ -123,7 +123,6 @@ void Converter::DecodeChannel(int slot) {
     }
     if (fillLength > 0) flush();
     s.ReadPos = pos;
-    s.ColumnCount = column;
     if (noteIds) s.RowIds[s.RowIndex] = ids;
 }
 
