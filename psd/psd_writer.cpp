@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kChannels = 4;
 constexpr std::int32_t kPacketLength = 64;
+constexpr std::int32_t kEmptyRowsAtOnce = 128;
 
 void WriteCompressionWord(OutputFile& file) {
     file.WriteByte(0x00);
@@ -24,14 +25,15 @@ void WriteCompressionWord(OutputFile& file) {
 void PsdWriter::PrepareRowBuffers(std::int32_t width) {
     const std::uint32_t length = EncodedRowLength(width);
     RowBuffer.EnsureCapacity(length);
-    EmptyRow.EnsureCapacity(length);
+    EmptyRows.EnsureCapacity(kEmptyRowsAtOnce * std::size_t{length});
     LayerRow.EnsureCapacity(static_cast<std::size_t>(width));
-    std::memset(EmptyRow.Data(), 0, length);
+    std::memset(RowBuffer.Data(), 0, length);
     for (std::int32_t x = 0; x < width; x += kPacketLength) {
         const std::int32_t count = std::min(width - x, kPacketLength);
         const std::size_t header = static_cast<std::size_t>(x / kPacketLength) * (kPacketLength + 1);
-        RowBuffer[header] = EmptyRow[header] = static_cast<std::uint8_t>(count - 1);  // `count` literal bytes follow
+        RowBuffer[header] = static_cast<std::uint8_t>(count - 1);  // `count` literal bytes follow
     }
+    for (std::size_t row = 0; row < kEmptyRowsAtOnce; ++row) std::memcpy(&EmptyRows[row * length], RowBuffer.Data(), length);
     rowWidth_ = width;
 }
 
@@ -45,13 +47,17 @@ std::uint32_t PsdWriter::PackRow(const std::uint8_t* values) {
     return static_cast<std::uint32_t>(packet - RowBuffer.Data());
 }
 
-// Most rows of most layers hold none of the layer's pixels; they all encode to EmptyRow.
+// Most rows of most layers hold none of the layer's pixels. They all encode to the same bytes,
+// which go to the file straight from EmptyRows, many rows at a time.
 void PsdWriter::WriteLayerChannel(OutputFile& file, int channel) {
     const ConversionState& s = converter_.State;
     const std::uint32_t length = EncodedRowLength(s.Width());
     for (std::int32_t k = 0; k <= s.LastRow; ++k) {
         if (converter_.LayerRowIsEmpty(k)) {
-            file.WriteBlock(EmptyRow.Data(), length);
+            std::int32_t rows = 1;
+            while (k + rows <= s.LastRow && rows < kEmptyRowsAtOnce && converter_.LayerRowIsEmpty(k + rows)) ++rows;
+            file.WriteBlock(EmptyRows.Data(), std::size_t{length} * rows);
+            k += rows - 1;
         } else {
             converter_.BuildLayerRow(k, channel, LayerRow.Data());
             file.WriteBlock(RowBuffer.Data(), PackRow(LayerRow.Data()));

@@ -24,13 +24,13 @@ public:
     // bytes; gives its length. Expects RowBuffer prepared for the image's width.
     std::uint32_t PackRow(const std::uint8_t* values);
     // Sets the packet headers of RowBuffer, which are the same for every row of an image, and
-    // encodes the empty row once.
+    // encodes empty rows once.
     void PrepareRowBuffers(std::int32_t width);
 
     PsdBlocks Blocks;
     GrowingArray<std::uint8_t> RowCountTable;  // every row's byte count, 2 bytes each
     GrowingArray<std::uint8_t> RowBuffer;      // one encoded row
-    GrowingArray<std::uint8_t> EmptyRow;       // the encoded row of an empty layer row
+    GrowingArray<std::uint8_t> EmptyRows;      // encoded empty layer rows, one after another
     GrowingArray<std::uint8_t> LayerRow;       // one row of one layer channel, before encoding
 
 private:
