@@ -138,7 +138,7 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
     }
     file.WriteBlock(prefix_.data(), prefix_.size());
 
-    s.ProgressStep = s.LastIdIndex == 1 ? 50.0 : 50.0 / (s.LastIdIndex - 1);
+    s.ProgressStep = LayerProgressStep(s.LastIdIndex);
     for (std::int32_t layer = 0; layer < layers; ++layer) {
         link.SetProgressBar2(RoundProgress(s.ProgressStep * layer));
         s.CurrentId = s.ObjectIdList[layer];

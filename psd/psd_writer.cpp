@@ -93,8 +93,7 @@ void PsdWriter::WritePsd(const std::string& path) {
     }
     for (std::int32_t k = 0; k < height; ++k) PutU16(&RowCountTable[2 * static_cast<std::size_t>(k)], rowLength);
 
-    // With two layers the usual step would divide by zero; halfway is where the second begins.
-    s.ProgressStep = s.LastIdIndex == 1 ? 50.0 : 50.0 / (s.LastIdIndex - 1);
+    s.ProgressStep = LayerProgressStep(s.LastIdIndex);
     for (std::int32_t layer = 0; layer < layers; ++layer) {
         link.SetProgressBar2(RoundProgress(s.ProgressStep * layer));
         s.CurrentId = s.ObjectIdList[layer];
