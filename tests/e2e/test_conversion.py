@@ -174,10 +174,13 @@ class ConversionTest(unittest.TestCase):
         self.assert_psd_shows(out, disc_scene(20, 10, 2))
 
     def test_compact_file_shows_the_same_layers_and_the_picture(self):
-        cases = [("plain", disc_scene(300, 200, 9, seed=11), []), ("forced", disc_scene(120, 80, 4, seed=12), ["-b"])]
+        hidden = disc_scene(90, 60, 3, seed=13)
+        hidden[5, 7] = (11, 22, 33, 0, 0, 2)  # an object's colour under a matte of 0 is kept
+        cases = [("plain", disc_scene(300, 200, 9, seed=11), []), ("forced", disc_scene(120, 80, 4, seed=12), ["-b"]),
+                 ("hidden colour", hidden, [])]
         for name, image, options in cases:
             with self.subTest(name):
-                rla = self.write_rla(name + ".rla", image)
+                rla = self.write_rla(name.replace(" ", "_") + ".rla", image)
                 plain, compact = rla[:-4] + ".psd", rla[:-4] + "-compact.psd"
                 self.assertEqual(run(rla, "-q", *options).returncode, 0)
                 result = run(rla, "-q", "--compact", "-o", compact, *options)
@@ -194,8 +197,11 @@ class ConversionTest(unittest.TestCase):
             left, top, right, bottom = cropped.bbox
             canvas = np.zeros((plain.height, plain.width, 4), np.uint8)
             canvas[top:bottom, left:right] = np.asarray(cropped.topil().convert("RGBA"))
-            self.assertTrue(np.array_equal(premultiplied(canvas), premultiplied(np.asarray(full.topil().convert("RGBA")))),
-                            full.name)
+            want = np.asarray(full.topil().convert("RGBA"))
+            self.assertTrue(np.array_equal(premultiplied(canvas), premultiplied(want)), full.name)
+            # Only other objects' pixels are plain black and transparent; the layer's own keep their colour.
+            own = want.any(axis=2)
+            self.assertTrue(np.array_equal(canvas[own], want[own]), full.name)
             alpha = canvas[..., 3]
             rows, columns = np.nonzero(alpha) if alpha.any() else (np.array([top]), np.array([left]))
             self.assertLessEqual((top, left), (rows.min(), columns.min()), "%s not cropped" % full.name)
