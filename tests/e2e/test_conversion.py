@@ -133,11 +133,12 @@ class ConversionTest(unittest.TestCase):
         os.mkdir(outputs)
         result = run(not_rla, good, damaged, missing, "-d", outputs, "-q")
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr.splitlines(), [
+        # Files convert side by side, so their messages come in the order they finish.
+        self.assertEqual(sorted(result.stderr.splitlines()), sorted([
             not_rla + ": File Type Not Supported",
             damaged + ": Damaged RLA file: row 0 runs past the end of the file",
             missing + ": File not found",
-        ])
+        ]))
         self.assertEqual(os.listdir(outputs), ["good.psd"])
 
     def test_read_only_input_converts(self):
