@@ -82,7 +82,7 @@ TEST_P(InputFaultTest, EndsTheLoadBeforeAnyStepAndKeepsTheEarlierImage) {
     StepLog log;
     try {
         std::optional<OrdinaryUserFileAccess> access;
-        if (GetParam().asOrdinaryUser) access.emplace();
+        if (GetParam().asOrdinaryUser && !access.emplace().Active()) GTEST_SKIP() << "cannot act as an ordinary user";
         LoadRlaFile(converter, input, log.Hooks());
         FAIL() << "the load went through";
     } catch (const EInOutError& error) {

@@ -89,7 +89,7 @@ TEST_F(FailingDiskTest, ReadOnlyFolderIsFileAccessDeniedAndChangesNothing) {
     } else {  // permission bits instead, which bind root too while it acts as an ordinary user
         ::chmod(folder.Root().c_str(), 0755);
         ::chmod(disk.c_str(), 0555);
-        access.emplace();
+        if (!access.emplace().Active()) GTEST_SKIP() << "can neither mount nor act as an ordinary user";
     }
 
     ExpectSaveFails(target, "File access denied");
