@@ -1,6 +1,5 @@
 #include "form1.h"
 
-#include "psd_writer.h"
 #include "rla_loader.h"
 
 #include <QFile>
@@ -52,7 +51,7 @@ void TForm1::Button3Click(TComponent*) {
 void TForm1::Button4Click(TComponent*) {
     SaveDialog1->SetInitialDir(OpenDialog1->FileName());
     if (!SaveDialog1->Execute()) return;
-    PsdWriter(converter_).WritePsd(LocalPath(SaveDialog1->FileName()));
+    writer_.WritePsd(LocalPath(SaveDialog1->FileName()));
 }
 
 void TForm1::ShowUnsupported() {

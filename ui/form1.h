@@ -4,6 +4,7 @@
 #include "converter.h"
 #include "dialogs.h"
 #include "form.h"
+#include "psd_writer.h"
 #include "window_link.h"
 
 namespace tessary {
@@ -44,6 +45,7 @@ private:
     void ShowLoaded(const QString& fileName);
 
     Converter converter_{*this};
+    PsdWriter writer_{converter_};  // its row buffers serve every save
 };
 
 // The one main window, stored by start-up.
