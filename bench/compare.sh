@@ -11,9 +11,9 @@ cd "$(dirname "$0")/.."
 folder=${1:-out/bench}
 runs=${RUNS:-7}
 
-command -v iinfo >/dev/null && command -v convert >/dev/null && [ -x /usr/bin/time ] || {
+command -v iinfo >/dev/null && command -v convert >/dev/null && command -v bc >/dev/null && [ -x /usr/bin/time ] || {
     if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
-    $as_root apt-get install -y -q --no-install-recommends openimageio-tools imagemagick time >/dev/null
+    $as_root apt-get install -y -q --no-install-recommends openimageio-tools imagemagick time bc >/dev/null
 }
 scripts/build.sh release >/dev/null
 convert_bin=$(pwd)/build/cli/tessary-convert
