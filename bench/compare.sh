@@ -15,6 +15,7 @@ command -v iinfo >/dev/null && command -v convert >/dev/null && command -v bc >/
     if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
     $as_root apt-get install -y -q --no-install-recommends openimageio-tools imagemagick time bc >/dev/null
 }
+scripts/install-deps.sh
 scripts/build.sh release >/dev/null
 convert_bin=$(pwd)/build/cli/tessary-convert
 mkdir -p "$folder"
