@@ -1,5 +1,6 @@
 #include "rla_encoder.h"
 
+#include "big_endian.h"
 #include "rla_format.h"
 
 #include <cstring>
@@ -13,15 +14,8 @@ void AppendU16(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
 }
 
-void SetU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-    out[at] = static_cast<std::uint8_t>(value >> 8);
-    out[at + 1] = static_cast<std::uint8_t>(value);
-}
-
-void SetU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-    SetU16(out, at, value >> 16);
-    SetU16(out, at + 2, value & 0xFFFF);
-}
+void SetU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) { PutU16(&out[at], value); }
+void SetU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) { PutU32(&out[at], value); }
 
 struct Packet {
     bool Run;
