@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "command_worker.h"
 #include "rla_loader.h"
 
 #include <QFile>
@@ -33,6 +34,7 @@ TForm1::TForm1() : TForm(QStringLiteral("TForm1")) {
     GroupBox2 = Field<TGroupBox>(QStringLiteral("GroupBox2"));
     Edit2 = Field<TEdit>(QStringLiteral("Edit2"));
     CheckBox1 = Field<TCheckBox>(QStringLiteral("CheckBox1"));
+    OnDropFile = [this](const QString& fileName) { LoadFile(fileName); };
 }
 
 void TForm1::Exit1Click(TComponent*) { Close(); }
@@ -42,16 +44,28 @@ void TForm1::Exit1Click(TComponent*) { Close(); }
 // leaves the window, and any image it could save, as they were.
 void TForm1::Button3Click(TComponent*) {
     if (!OpenDialog1->Execute()) return;
+    LoadChosenFile();
+}
+
+void TForm1::LoadFile(const QString& fileName) {
+    OpenDialog1->SetFileName(fileName);
+    LoadChosenFile();
+}
+
+void TForm1::LoadChosenFile() {
     const QString fileName = OpenDialog1->FileName();
-    LoadRlaFile(converter_, LocalPath(fileName),
-                LoadSteps{[this] { ShowUnsupported(); }, [this, fileName] { ShowLoaded(fileName); }});
+    RunCommandWork([&] {
+        LoadRlaFile(converter_, LocalPath(fileName),
+                    LoadSteps{[this] { ShowUnsupported(); }, [this, fileName] { ShowLoaded(fileName); }});
+    });
 }
 
 // The save command; it leaves the window loaded whatever happens, so the image can be saved again.
 void TForm1::Button4Click(TComponent*) {
     SaveDialog1->SetInitialDir(OpenDialog1->FileName());
     if (!SaveDialog1->Execute()) return;
-    writer_.WritePsd(LocalPath(SaveDialog1->FileName()));
+    const std::string path = LocalPath(SaveDialog1->FileName());
+    RunCommandWork([&] { writer_.WritePsd(path); });
 }
 
 void TForm1::ShowUnsupported() {

@@ -33,6 +33,9 @@ public:
     void Exit1Click(widgets::TComponent* Sender);
     void Button3Click(widgets::TComponent* Sender);
     void Button4Click(widgets::TComponent* Sender);
+    // The load command for a file chosen without the open dialog (dropped, or named at
+    // start-up): the same states and errors, and the save dialog starts beside it.
+    void LoadFile(const QString& fileName);
 
     void SetProgressBar1(int position) override;
     void SetProgressBar2(int position) override;
@@ -41,6 +44,7 @@ public:
     const ConversionState& State() const { return converter_.State; }
 
 private:
+    void LoadChosenFile();
     void ShowUnsupported();
     void ShowLoaded(const QString& fileName);
 

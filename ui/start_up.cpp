@@ -1,7 +1,9 @@
 #include "start_up.h"
 
 #include "font_spec.h"
+#include "form1.h"
 
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
 
@@ -17,6 +19,13 @@ void InitializeTessary(widgets::TApplication& application) {
         QFontDatabase::addApplicationFont(QStringLiteral(TESSARY_FONT_DIR "/") + QLatin1String(file));
     widgets::SetBoldFace(QStringLiteral("MS Sans Serif"), QStringLiteral("Tahoma"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ui/tessary.png")));
+}
+
+void LoadFileNamedAtStartUp(widgets::TApplication& application, TForm1& form) {
+    const QStringList arguments = QCoreApplication::arguments();  // without Qt's own options
+    if (arguments.size() != 2) return;
+    const QString fileName = QFileInfo(arguments[1]).absoluteFilePath();
+    application.Queue([&form, fileName] { form.LoadFile(fileName); });
 }
 
 }  // namespace tessary

@@ -5,10 +5,21 @@
 
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QTimer>
 
 namespace tessary::widgets {
 
 TApplication* Application = nullptr;
+
+bool AsksForServerRegistration(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (!argument.startsWith('-') && !argument.startsWith('/')) continue;
+        const QByteArray name = argument.mid(1).toUpper();
+        if (name == "REGSERVER" || name == "UNREGSERVER") return true;
+    }
+    return false;
+}
 
 namespace {
 // Qt's hint delay is a style hint, so the application's pause is given through the style.
@@ -28,6 +39,9 @@ private:
 
 TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv), dialogs_(std::make_unique<QtDialogHost>()) {
     Application = this;
+    // The main form is a tool window, which Qt leaves out of "the last window closed"; its own
+    // close ends the program (TForm), and no dialog or box closing ever does.
+    QApplication::setQuitOnLastWindowClosed(false);
 }
 
 TApplication::~TApplication() {
@@ -53,10 +67,18 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
     } catch (const std::exception& error) {
         ShowException(error);
     }
+    if (closeDeferred_) {
+        closeDeferred_ = false;
+        if (TForm* form = MainForm()) form->Close();
+    }
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    dialogs_->ShowErrorBox(title_, QString::fromUtf8(error.what()) + QLatin1Char('.'));
+    dialogs_->ShowErrorBox(MainForm(), title_, QString::fromUtf8(error.what()) + QLatin1Char('.'));
+}
+
+void TApplication::Queue(std::function<void()> handler) {
+    QTimer::singleShot(0, &qt_, [this, handler = std::move(handler)] { Dispatch(handler); });
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }

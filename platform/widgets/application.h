@@ -46,9 +46,15 @@ public:
     int Run();
     void Terminate();
 
-    // Runs an event handler. An error that leaves it is shown and the loop goes on.
+    // Runs an event handler. An error that leaves it is shown and the loop goes on; a close
+    // requested while the handler's work ran is carried out afterwards.
     void Dispatch(const std::function<void()>& handler);
     void ShowException(const std::exception& error);
+    // Runs `handler` as an event handler once the message loop has started.
+    void Queue(std::function<void()> handler);
+    // Keeps a request to close the main form until the running handler has finished, so a file
+    // being written is never cut short.
+    void DeferClose() { closeDeferred_ = true; }
 
     DialogHost& Dialogs() { return *dialogs_; }
     void SetDialogHost(std::unique_ptr<DialogHost> host) { dialogs_ = std::move(host); }
@@ -60,7 +66,13 @@ private:
     QString title_;
     std::unique_ptr<DialogHost> dialogs_;
     std::vector<std::unique_ptr<TForm>> forms_;
+    bool closeDeferred_ = false;
 };
+
+// True when the arguments ask for the automation server's registration or unregistration
+// (REGSERVER or UNREGSERVER after a leading '-' or '/', any letter case): the program then
+// ends at once, before any window exists. Needs no display.
+bool AsksForServerRegistration(int argc, char** argv);
 
 // The process's application object, set while one exists.
 extern TApplication* Application;

@@ -1,6 +1,7 @@
 #include "control.h"
 
 #include "application.h"
+#include "window_thread.h"
 
 #include <QFrame>
 
@@ -8,6 +9,10 @@ namespace tessary::widgets {
 
 TControl::TControl(QString name, QWidget* widget) : TComponent(std::move(name)), widget_(widget) {
     widget_->setObjectName(Name());
+}
+
+void TControl::SetEnabled(bool enabled) {
+    RunOnThreadOf(widget_, [&] { widget_->setEnabled(enabled); });
 }
 
 bool TControl::SetProperty(const Property& property) {

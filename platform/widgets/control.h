@@ -21,7 +21,8 @@ public:
     void SetBoundsRect(const QRect& bounds) { widget_->setGeometry(bounds); }
 
     bool Enabled() const { return widget_->isEnabled(); }
-    void SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+    // Also from a command's work, which waits until the window has taken the change.
+    void SetEnabled(bool enabled);
 
     std::optional<int> TabOrder() const { return tabOrder_; }
     bool TabStop() const { return widget_->focusPolicy() & Qt::TabFocus; }

@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include "application.h"
+#include "window_thread.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -48,11 +49,15 @@ bool TButton::SetEvent(const QString& event, TNotifyEvent handler) {
 
 TEdit::TEdit(QString name, QWidget* parent) : TControl(std::move(name), new QLineEdit(parent)) {
     edit_ = static_cast<QLineEdit*>(Widget());
+    // A file dropped on the window is for the window, not text for the edit.
+    edit_->setAcceptDrops(false);
 }
 
 QString TEdit::Text() const { return edit_->text(); }
 
-void TEdit::SetText(const QString& text) { edit_->setText(text); }
+void TEdit::SetText(const QString& text) {
+    RunOnThreadOf(edit_, [&] { edit_->setText(text); });
+}
 
 bool TEdit::ReadOnly() const { return edit_->isReadOnly(); }
 
@@ -105,9 +110,8 @@ TProgressBar::TProgressBar(QString name, QWidget* parent) : TControl(std::move(n
 int TProgressBar::Position() const { return bar_->value(); }
 
 void TProgressBar::SetPosition(int position) {
-    if (position == bar_->value()) return;
-    bar_->setValue(position);
-    bar_->repaint();
+    if (requested_.exchange(position) == position) return;
+    PostToThreadOf(bar_, [bar = bar_, position] { bar->setValue(position); });
 }
 
 bool TProgressBar::SetProperty(const Property& property) {
@@ -116,7 +120,8 @@ bool TProgressBar::SetProperty(const Property& property) {
     } else if (Is(property, "Max")) {
         bar_->setMaximum(property.AsNumber());
     } else if (Is(property, "Position")) {
-        bar_->setValue(property.AsNumber());
+        requested_ = property.AsNumber();
+        bar_->setValue(requested_);
     } else {
         return TControl::SetProperty(property);
     }
@@ -171,7 +176,11 @@ TCheckBox::TCheckBox(QString name, QWidget* parent) : TControl(std::move(name), 
 
 QString TCheckBox::Caption() const { return box_->text(); }
 
-bool TCheckBox::Checked() const { return box_->isChecked(); }
+bool TCheckBox::Checked() const {
+    bool checked = false;
+    RunOnThreadOf(box_, [&] { checked = box_->isChecked(); });
+    return checked;
+}
 
 void TCheckBox::SetChecked(bool checked) { box_->setChecked(checked); }
 

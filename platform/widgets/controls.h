@@ -2,6 +2,8 @@
 
 #include "control.h"
 
+#include <atomic>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -28,6 +30,7 @@ class TEdit : public TControl {
 public:
     TEdit(QString name, QWidget* parent);
     QString Text() const;
+    // Also from a command's work, which waits until the window has taken the text.
     void SetText(const QString& text);
     bool ReadOnly() const;
     bool SetProperty(const Property& property) override;
@@ -53,12 +56,13 @@ class TProgressBar : public TControl {
 public:
     TProgressBar(QString name, QWidget* parent);
     int Position() const;
-    // Repaints at once: a long command takes no input, so the bar would not move otherwise.
+    // May be called from a command's work; the window shows it without the work waiting.
     void SetPosition(int position);
     bool SetProperty(const Property& property) override;
 
 private:
     QProgressBar* bar_;
+    std::atomic<int> requested_{0};  // the last position asked for, from whichever thread
 };
 
 class TGroupBox : public TControl {
@@ -85,6 +89,7 @@ class TCheckBox : public TControl {
 public:
     TCheckBox(QString name, QWidget* parent);
     QString Caption() const;
+    // Read on the window's thread, also when a command's work asks.
     bool Checked() const;
     void SetChecked(bool checked);
     bool SetProperty(const Property& property) override;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <optional>
 
 namespace tessary::widgets {
@@ -22,9 +24,11 @@ struct FileDialogRequest {
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
+    // Both are modal and owned by `owner`, the main form: a dialog without an owner would be a
+    // window of its own, whose closing could end the program.
     // The full name the user confirmed, or nothing when the dialog was cancelled.
-    virtual std::optional<QString> RunFileDialog(const FileDialogRequest& request) = 0;
-    virtual void ShowErrorBox(const QString& caption, const QString& text) = 0;
+    virtual std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
+    virtual void ShowErrorBox(QWidget* owner, const QString& caption, const QString& text) = 0;
 };
 
 }  // namespace tessary::widgets

@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include "application.h"
+#include "form.h"
 
 namespace tessary::widgets {
 
@@ -9,7 +10,7 @@ TFileDialog::TFileDialog(QString name, FileDialogRequest::Purpose purpose) : TCo
 }
 
 bool TFileDialog::Execute() {
-    const std::optional<QString> chosen = Application->Dialogs().RunFileDialog(settings_);
+    const std::optional<QString> chosen = Application->Dialogs().RunFileDialog(Application->MainForm(), settings_);
     if (!chosen) return false;
     settings_.FileName = *chosen;
     return true;

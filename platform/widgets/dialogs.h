@@ -13,6 +13,8 @@ public:
 
     bool Execute();
     const QString& FileName() const { return settings_.FileName; }
+    // As if the user had confirmed `fileName` (a file dropped on the window, say).
+    void SetFileName(const QString& fileName) { settings_.FileName = fileName; }
     const QString& InitialDir() const { return settings_.InitialDir; }
     void SetInitialDir(const QString& folder) { settings_.InitialDir = folder; }
     const FileDialogRequest& Settings() const { return settings_; }

@@ -1,17 +1,27 @@
 #include "form.h"
 
 #include "application.h"
+#include "command_worker.h"
 #include "component_factory.h"
 #include "control.h"
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QMimeData>
 
 #include <algorithm>
 
 namespace tessary::widgets {
 
-TForm::TForm(QString className) : className_(std::move(className)) {}
+namespace {
+// The one local file a drop carries, or nothing.
+std::optional<QString> DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile()) return std::nullopt;
+    return data->urls().front().toLocalFile();
+}
+}  // namespace
+
+TForm::TForm(QString className) : className_(std::move(className)) { setAcceptDrops(true); }
 
 TForm::~TForm() = default;
 
@@ -138,8 +148,25 @@ void TForm::ScaleToTextHeight() {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
+    if (CommandWorkRunning()) {
+        event->ignore();
+        if (Application) Application->DeferClose();
+        return;
+    }
     event->accept();
     if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (OnDropFile && DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm::dropEvent(QDropEvent* event) {
+    const std::optional<QString> file = DroppedFile(event->mimeData());
+    if (!OnDropFile || !file) return;
+    event->acceptProposedAction();
+    // After the drop has been answered, so the program the file came from is not kept waiting.
+    Application->Queue([this, fileName = *file] { OnDropFile(fileName); });
 }
 
 }  // namespace tessary::widgets

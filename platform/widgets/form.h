@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,8 +23,13 @@ public:
 
     QString Caption() const { return windowTitle(); }
     TComponent* FindComponent(const QString& name) const;
-    // Closes the window; closing the main form ends the application.
+    // Closes the window; closing the main form ends the application. A close asked for while a
+    // command's work runs waits for the command to end.
     void Close() { close(); }
+
+    // Called with the file when exactly one local file is dropped on the window; other drops
+    // are refused. Runs as an event handler.
+    std::function<void(const QString& fileName)> OnDropFile;
 
 protected:
     // Makes a method available to the description's event settings (OnClick = Button3Click).
@@ -39,6 +45,8 @@ protected:
     }
 
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     bool SetFormProperty(const Property& property);

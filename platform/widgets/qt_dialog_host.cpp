@@ -2,14 +2,13 @@
 
 #include "file_dialog_settings.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
 namespace tessary::widgets {
 
-std::optional<QString> QtDialogHost::RunFileDialog(const FileDialogRequest& request) {
-    QFileDialog dialog(QApplication::activeWindow(), request.Title, StartFolder(request.InitialDir));
+std::optional<QString> QtDialogHost::RunFileDialog(QWidget* owner, const FileDialogRequest& request) {
+    QFileDialog dialog(owner, request.Title, StartFolder(request.InitialDir));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // No existence checks: a missing input is reported by the command that opens it, and an
     // existing output is replaced without a question.
@@ -24,8 +23,8 @@ std::optional<QString> QtDialogHost::RunFileDialog(const FileDialogRequest& requ
     return dialog.selectedFiles().front();
 }
 
-void QtDialogHost::ShowErrorBox(const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+void QtDialogHost::ShowErrorBox(QWidget* owner, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
     box.exec();
 }
 

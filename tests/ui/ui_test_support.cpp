@@ -19,10 +19,12 @@ void ScriptedDialogs::Clear() {
     answers_.clear();
     Requests.clear();
     ErrorBoxes.clear();
+    Owners.clear();
 }
 
-std::optional<QString> ScriptedDialogs::RunFileDialog(const widgets::FileDialogRequest& request) {
+std::optional<QString> ScriptedDialogs::RunFileDialog(QWidget* owner, const widgets::FileDialogRequest& request) {
     Requests.push_back(request);
+    Owners.push_back(owner);
     // A dialog nobody answers would hang a real run; here it fails the command loudly.
     if (answers_.empty()) throw std::logic_error("a file dialog was shown with no answer queued");
     const std::optional<QString> answer = answers_.front();
@@ -30,7 +32,10 @@ std::optional<QString> ScriptedDialogs::RunFileDialog(const widgets::FileDialogR
     return answer;
 }
 
-void ScriptedDialogs::ShowErrorBox(const QString& caption, const QString& text) { ErrorBoxes.push_back({caption, text}); }
+void ScriptedDialogs::ShowErrorBox(QWidget* owner, const QString& caption, const QString& text) {
+    ErrorBoxes.push_back({caption, text});
+    Owners.push_back(owner);
+}
 
 WindowState Observe(const TForm1& form) {
     return {form.Button4->Enabled(), form.Edit1->Enabled(), form.Edit1->Text()};

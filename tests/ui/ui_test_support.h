@@ -27,10 +27,11 @@ public:
     void Cancel() { answers_.emplace_back(std::nullopt); }
     void Clear();
 
-    std::optional<QString> RunFileDialog(const widgets::FileDialogRequest& request) override;
-    void ShowErrorBox(const QString& caption, const QString& text) override;
+    std::optional<QString> RunFileDialog(QWidget* owner, const widgets::FileDialogRequest& request) override;
+    void ShowErrorBox(QWidget* owner, const QString& caption, const QString& text) override;
 
     std::vector<widgets::FileDialogRequest> Requests;
+    std::vector<QWidget*> Owners;  // of every dialog and box, in the order shown
     std::vector<ErrorBox> ErrorBoxes;
 
 private:
