@@ -18,15 +18,22 @@ std::string OutputFile::TemporaryPathFor(const std::string& path) {
     return folder + "." + name + ".partial";
 }
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)), temporaryPath_(TemporaryPathFor(path_)) {
-    // Replacing by rename would otherwise succeed where writing the file itself is refused.
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     struct stat info {};
     if (::stat(path_.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) RaiseInOutError(kAccessDenied);
-        if (::access(path_.c_str(), W_OK) != 0) RaiseLastOsError(path_);
+        if (!S_ISREG(info.st_mode)) {
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd_ < 0) RaiseLastOsError(path_);
+        }
+        // Replacing by rename would otherwise succeed where writing the file itself is refused.
+        else if (::access(path_.c_str(), W_OK) != 0) RaiseLastOsError(path_);
     }
-    fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) RaiseLastOsError(temporaryPath_);
+    if (fd_ < 0) {
+        temporaryPath_ = TemporaryPathFor(path_);
+        fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) RaiseLastOsError(temporaryPath_);
+    }
     buffer_.reset(new (std::nothrow) std::uint8_t[kBufferSize]);
     if (!buffer_) {
         Abandon();
@@ -41,15 +48,17 @@ OutputFile::~OutputFile() {
 void OutputFile::Abandon() noexcept {
     ::close(fd_);
     fd_ = -1;
-    ::unlink(temporaryPath_.c_str());
+    if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
 }
 
 void OutputFile::Put(std::uint64_t offset, const std::uint8_t* source, std::size_t count) {
+    const bool straight = temporaryPath_.empty();
+    if (straight && offset != written_) RaiseInOutError(InOutCodeFromErrno(ESPIPE, path_));
     while (count > 0) {
-        const ssize_t put = ::pwrite(fd_, source, count, static_cast<off_t>(offset));
+        const ssize_t put = straight ? ::write(fd_, source, count) : ::pwrite(fd_, source, count, static_cast<off_t>(offset));
         if (put < 0) {
             if (errno == EINTR) continue;
-            RaiseLastOsError(temporaryPath_);
+            RaiseLastOsError(straight ? path_ : temporaryPath_);
         }
         if (put == 0) RaiseInOutError(kDiskFull);
         source += put;
@@ -91,9 +100,10 @@ void OutputFile::Close() {
     fd_ = -1;
     if (::close(fd) != 0) {
         const int err = errno;
-        ::unlink(temporaryPath_.c_str());
-        RaiseInOutError(InOutCodeFromErrno(err, temporaryPath_));
+        if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+        RaiseInOutError(InOutCodeFromErrno(err, temporaryPath_.empty() ? path_ : temporaryPath_));
     }
+    if (temporaryPath_.empty()) return;
     if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
         const int err = errno;
         ::unlink(temporaryPath_.c_str());

@@ -10,6 +10,8 @@ namespace tessary {
 // A file created or replaced as a whole. The bytes go to a temporary file beside the target,
 // which replaces the target only when Close() has written everything: a save that fails or
 // is abandoned leaves an existing file of that name untouched and no partial file behind.
+// An existing target that is not a regular file (a device, a FIFO, a socket) is written
+// straight through in one forward pass instead: replacing it would destroy it.
 // Writes are collected in a buffer so that small pieces do not each cost a system call.
 // Every failure raises EInOutError.
 class OutputFile {
@@ -24,6 +26,7 @@ public:
     // Bytes written so far: the offset of the next byte.
     std::uint64_t Position() const { return written_ + buffered_; }
     // Replaces bytes already written, for lengths that are known only after what they count.
+    // A target written straight through cannot go back: that raises EInOutError.
     void WriteAt(std::uint64_t offset, const void* source, std::size_t count);
     // Flushes, closes and moves the finished file into place.
     void Close();
@@ -39,7 +42,7 @@ private:
     static constexpr std::size_t kBufferSize = 128 * 1024;
 
     std::string path_;
-    std::string temporaryPath_;
+    std::string temporaryPath_;  // empty when writing straight through
     int fd_ = -1;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t buffered_ = 0;

@@ -7,6 +7,8 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <csignal>
+
 namespace tessary::widgets {
 
 TApplication* Application = nullptr;
@@ -42,6 +44,10 @@ TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv), dialogs_(s
     // The main form is a tool window, which Qt leaves out of "the last window closed"; its own
     // close ends the program (TForm), and no dialog or box closing ever does.
     QApplication::setQuitOnLastWindowClosed(false);
+#ifdef SIGPIPE
+    // A save into a pipe whose reader has gone ends with an error box, not a killed window.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
 }
 
 TApplication::~TApplication() {

@@ -2,7 +2,10 @@
 
 #include "file_dialog_settings.h"
 
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace tessary::widgets {
@@ -23,8 +26,25 @@ std::optional<QString> QtDialogHost::RunFileDialog(QWidget* owner, const FileDia
     return dialog.selectedFiles().front();
 }
 
+namespace {
+// A message box whose text Ctrl+C copies, caption first, as the system's own boxes do on
+// Windows: users paste it into a report.
+class CopyableMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!event->matches(QKeySequence::Copy)) return QMessageBox::keyPressEvent(event);
+        const QString rule = QStringLiteral("---------------------------\n");
+        QGuiApplication::clipboard()->setText(rule + windowTitle() + QLatin1Char('\n') + rule + text() +
+                                              QLatin1Char('\n') + rule);
+    }
+};
+}  // namespace
+
 void QtDialogHost::ShowErrorBox(QWidget* owner, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
+    CopyableMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
     box.exec();
 }
 

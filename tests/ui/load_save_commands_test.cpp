@@ -4,7 +4,10 @@
 #include "psd_writer.h"
 #include "rla_loader.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using namespace tessary;
 using namespace tessary::test;
@@ -261,6 +264,58 @@ private slots:
         QVERIFY(QFile::exists(Path(QStringLiteral("typed.psd"))));
         Load(form, OtherGoodFile());
         QCOMPARE(Observe(form), LoadedState(OtherGoodFile()));
+    }
+
+    // A drop is the load command on the dropped file: one local file only.
+    void drop_data() {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("to");     // "unchanged" or "loaded"
+        QTest::addColumn<QString>("error");  // text of the error box; empty: none
+        const QUrl good = QUrl::fromLocalFile(OtherGoodFile());
+        QTest::addRow("one file") << QList<QUrl>{good} << QString() << "loaded" << QString();
+        QTest::addRow("two files") << QList<QUrl>{good, QUrl::fromLocalFile(GoodFile())} << QString() << "unchanged"
+                                   << QString();
+        QTest::addRow("a web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.rla"))} << QString()
+                                       << "unchanged" << QString();
+        QTest::addRow("text") << QList<QUrl>{} << OtherGoodFile() << "unchanged" << QString();
+        QTest::addRow("missing file") << QList<QUrl>{QUrl::fromLocalFile(MissingFile())} << QString() << "unchanged"
+                                      << QStringLiteral("File not found.");
+    }
+
+    void drop() {
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(QString, text);
+        QFETCH(QString, to);
+        QFETCH(QString, error);
+        TForm1 form;
+        Load(form, GoodFile());
+        Dialogs().Clear();
+        QMimeData data;
+        if (!urls.isEmpty()) data.setUrls(urls);
+        if (!text.isEmpty()) data.setText(text);
+        const QPoint at(100, 200);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &drop);
+        QTest::qWait(50);  // the load runs once the drop has been answered
+
+        QCOMPARE(Observe(form), LoadedState(to == QLatin1String("loaded") ? OtherGoodFile() : GoodFile()));
+        QCOMPARE(Dialogs().ErrorBoxes.size(), error.isEmpty() ? 0u : 1u);
+        if (!error.isEmpty()) QCOMPARE(Dialogs().ErrorBoxes.front().Text, error);
+        if (to == QLatin1String("loaded")) {
+            Save(form, Path(QStringLiteral("dropped.psd")));
+            QCOMPARE(Dialogs().Requests.back().InitialDir, OtherGoodFile());
+        }
+    }
+
+    // Owned by the main form, so that closing one never counts as closing the last window.
+    void dialogsAndBoxesBelongToTheMainForm() {
+        TForm1* form = nullptr;
+        widgets::Application->CreateForm(form);
+        Load(*form, MissingFile());
+        QCOMPARE(Dialogs().Owners, (std::vector<QWidget*>{form, form}));
     }
 };
 

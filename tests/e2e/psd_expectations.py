@@ -1,0 +1,54 @@
+"""What a PSD written for a decoded render must show to an independent reader (psd-tools and
+ImageMagick): its layers, their names and pixels, and the merged channels."""
+import subprocess
+
+import numpy as np
+from psd_tools import PSDImage
+from psd_tools.psd import PSD
+
+
+def expected_layers(image, force_background):
+    """(name, RGBA array) per layer, in ascending object ID."""
+    ids = sorted(set(np.unique(image[..., 5]).tolist()))
+    layers = []
+    for index, object_id in enumerate(ids):
+        mine = image[..., 5] == object_id
+        rgba = np.zeros(image.shape[:2] + (4,), np.uint8)
+        rgba[mine, 0:3] = image[mine, 0:3]
+        rgba[mine, 3] = image[mine, 3]
+        if force_background and object_id == 0:
+            rgba[..., 0:3] = image[..., 0:3]
+            rgba[..., 3] = 255
+        layers.append(("Background" if index == 0 else "Object%04d" % object_id, rgba))
+    return layers
+
+
+def premultiplied(rgba):
+    """What a layer shows: colour under its alpha, and the alpha."""
+    rgba = rgba.astype(int)
+    return np.dstack((rgba[..., 0:3] * rgba[..., 3:4] // 255, rgba[..., 3]))
+
+
+def assert_psd_shows(test, psd_path, image, force_background=False):
+    psd = PSDImage.open(psd_path)
+    height, width = image.shape[:2]
+    test.assertEqual((psd.width, psd.height), (width, height))
+    want = expected_layers(image, force_background)
+    test.assertEqual([layer.name for layer in psd], [name for name, _ in want])
+    for layer, (name, rgba) in zip(psd, want):
+        test.assertEqual(layer.bbox, (0, 0, width, height), name)
+        got = np.asarray(layer.topil().convert("RGBA"))
+        test.assertTrue(np.array_equal(got, rgba), "pixels of layer %s differ" % name)
+    # The merged image's raw channels (psd-tools' own view of them removes a white matte).
+    with open(psd_path, "rb") as f:
+        record = PSD.read(f)
+    channels = record.image_data.get_data(record.header)
+    test.assertEqual(len(channels), 4)
+    for channel in channels:
+        merged = np.frombuffer(channel, np.uint8).reshape(height, width)
+        test.assertTrue(np.array_equal(merged, image[..., 3]), "merged channels are not the matte")
+    identify = subprocess.run(["identify", psd_path], capture_output=True, text=True, check=True)
+    frames = identify.stdout.strip().splitlines()
+    test.assertEqual(len(frames), len(want) + 1)
+    test.assertIn("%dx%d" % (width, height), frames[0])
+

@@ -1,0 +1,359 @@
+"""The real window on a real X display (Xvfb with the openbox window manager), driven with
+xdotool through the real file dialogs and message boxes, as a user would drive it.
+
+Environment: TESSARY (the window program), TESSARY_DRAG_SOURCE (a program to drag files from).
+Needs Xvfb, openbox, xdotool, xclip and ImageMagick's import."""
+import io
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import numpy as np
+from PIL import Image, ImageChops
+
+sys.path.insert(0, os.path.dirname(__file__))
+from psd_expectations import assert_psd_shows  # noqa: E402
+from rla_writer import disc_scene, encode_rla  # noqa: E402
+
+PROGRAM = os.environ["TESSARY"]
+DRAG_SOURCE = os.environ["TESSARY_DRAG_SOURCE"]
+
+MAIN_WINDOW = r"^Tessary V1\.0 \(ALPHA\)\.$"
+ERROR_BOX = r"^Tessary V1\.0 \(alpha\)$"
+OPEN_DIALOG = r"^Choose Input File$"
+SAVE_DIALOG = r"^Save As$"
+
+# Centres of the controls in the form's design units (the window scales them with its font).
+LOAD_BUTTON = (60, 16)
+SAVE_BUTTON = (170, 16)
+STATUS_EDIT = (114, 42)
+CHECK_BOX = (60, 144)
+# Parts of the window that a save does not change: the buttons, the labels, the group boxes.
+STILL_REGIONS = [(0, 0, 228, 30), (0, 74, 228, 94), (0, 106, 228, 250)]
+
+
+class Display:
+    """Xvfb on a free display number, with openbox managing its windows."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            self.name = ":" + numbers.readline().strip()
+        self.env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.manager = subprocess.Popen(["openbox"], env=self.env, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 10
+        while self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").find("window id") < 0:
+            if time.time() > deadline:
+                raise RuntimeError("openbox did not start")
+            time.sleep(0.1)
+
+    def x(self, *command, check=False):
+        done = subprocess.run(command, env=self.env, capture_output=True, text=True)
+        if check and done.returncode != 0:
+            raise RuntimeError("%s: %s" % (" ".join(command), done.stderr))
+        return done.stdout
+
+    def close(self):
+        for process in (self.manager, self.server):
+            process.terminate()
+            process.wait()
+
+    def windows(self, pattern):
+        return self.x("xdotool", "search", "--onlyvisible", "--name", pattern).split()
+
+    def wait_window(self, pattern, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = self.windows(pattern)
+            if found:
+                return found[-1]
+            time.sleep(0.1)
+        return None
+
+    def wait_gone(self, window, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if window not in self.windows("."):
+                return True
+            time.sleep(0.1)
+        return False
+
+    def clipboard(self, timeout=2):
+        """What the clipboard holds, waiting a moment for a copy that has just been asked for."""
+        deadline = time.time() + timeout
+        while True:
+            text = self.x("xclip", "-o", "-selection", "clipboard")
+            if text or time.time() > deadline:
+                return text
+            time.sleep(0.1)
+
+    def clear_clipboard(self):
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input="", text=True, env=self.env)
+
+    def grab(self, window):
+        picture = subprocess.run(["import", "-window", window, "png:-"], env=self.env, capture_output=True, check=True)
+        return Image.open(io.BytesIO(picture.stdout)).convert("RGB")
+
+
+class Tessary:
+    """One run of the window program, with the user's actions on it."""
+
+    def __init__(self, display, *arguments):
+        self.display = display
+        self.process = subprocess.Popen([PROGRAM, *arguments], env=display.env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.window = display.wait_window(MAIN_WINDOW)
+        if self.window is None:
+            raise RuntimeError("no window: " + self.finish()[1])
+        width = int(display.x("xdotool", "getwindowgeometry", "--shell", self.window).split("WIDTH=")[1].split()[0])
+        self.scale = width / 228
+
+    def running(self):
+        return self.process.poll() is None
+
+    def finish(self, timeout=20):
+        out, err = self.process.communicate(timeout=timeout)
+        return self.process.returncode, err
+
+    def click(self, control):
+        x, y = (round(v * self.scale) for v in control)
+        self.display.x("xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1", check=True)
+
+    def keys(self, window, *keys):
+        self.display.x("xdotool", "windowactivate", "--sync", window, check=True)
+        self.display.x("xdotool", "key", "--clearmodifiers", *keys, check=True)
+
+    def answer_dialog(self, pattern, text):
+        """Types `text` into the file dialog that the last click opened and confirms it;
+        None cancels it."""
+        dialog = self.display.wait_window(pattern)
+        if dialog is None:
+            raise AssertionError("no dialog " + pattern)
+        self.display.x("xdotool", "windowactivate", "--sync", dialog, check=True)
+        if text is None:
+            self.display.x("xdotool", "key", "Escape", check=True)
+        else:
+            self.display.x("xdotool", "type", "--delay", "2", text, check=True)
+            self.display.x("xdotool", "key", "Return", check=True)
+        if not self.display.wait_gone(dialog):
+            raise AssertionError("the dialog stayed open")
+
+    def load(self, text):
+        self.click(LOAD_BUTTON)
+        self.answer_dialog(OPEN_DIALOG, text)
+
+    def save(self, text):
+        self.click(SAVE_BUTTON)
+        self.answer_dialog(SAVE_DIALOG, text)
+
+    def error_box(self, timeout=10):
+        """The text of the error box that is open, after pressing OK on it; None if none opens."""
+        box = self.display.wait_window(ERROR_BOX, timeout)
+        if box is None:
+            return None
+        self.display.clear_clipboard()
+        self.keys(box, "ctrl+c")  # a message box copies its text
+        text = self.display.clipboard()
+        self.keys(box, "Return")
+        if not self.display.wait_gone(box):
+            raise AssertionError("the box stayed open")
+        return text
+
+    def status_text(self):
+        """Edit1's text while it is enabled (the loaded state); None while it is disabled."""
+        self.display.clear_clipboard()
+        self.click(STATUS_EDIT)
+        self.keys(self.window, "ctrl+a", "ctrl+c")
+        return self.display.clipboard(timeout=1) or None
+
+    def wait_status_text(self, expected, timeout=10):
+        deadline = time.time() + timeout
+        while (text := self.status_text()) != expected and time.time() < deadline:
+            time.sleep(0.2)
+        return text
+
+    def save_enabled(self):
+        self.click(SAVE_BUTTON)
+        dialog = self.display.wait_window(SAVE_DIALOG, timeout=1.5)
+        if dialog is not None:
+            self.answer_dialog(SAVE_DIALOG, None)
+        return dialog is not None
+
+    def close(self):
+        self.keys(self.window, "alt+F4")  # openbox's close, as the close box does
+
+
+def differing_share(a, b):
+    """The share of pixels that differ between two pictures of the same size."""
+    difference = np.asarray(ImageChops.difference(a, b)).any(axis=2)
+    return difference.mean()
+
+
+class WindowOnDisplayTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.dir = self.folder.name
+        self.scene = disc_scene(96, 64, 4, seed=3)
+        self.other_scene = disc_scene(50, 30, 2, seed=5)
+        self.good = self.write("scene.rla", encode_rla(self.scene))
+        self.other = self.write("other.rla", encode_rla(self.other_scene))
+        self.text = self.write("notes.rla", b"not a render\n" * 40)
+        self.app = None
+
+    def tearDown(self):
+        if self.app and self.app.running():
+            self.app.process.kill()
+            self.app.process.wait()
+        self.folder.cleanup()
+
+    def write(self, name, data):
+        path = os.path.join(self.dir, name)
+        with open(path, "wb") as out:
+            out.write(data)
+        return path
+
+    def assert_alive_and(self, loaded):
+        self.assertTrue(self.app.running(), "the program ended")
+        self.assertEqual(self.app.status_text(), loaded)
+
+    def test_dialogs_boxes_loads_and_saves(self):
+        app = self.app = Tessary(self.display)
+        self.assertFalse(app.save_enabled())
+
+        app.load(None)
+        self.assert_alive_and(None)
+
+        app.load(os.path.join(self.dir, "missing.rla"))
+        self.assertIn("File not found.", app.error_box())
+        self.assert_alive_and(None)
+
+        app.load(self.text)
+        self.assertIsNone(app.error_box(timeout=1))
+        self.assert_alive_and(None)
+        self.assertFalse(app.save_enabled())
+
+        app.load(self.good)
+        self.assert_alive_and(self.good)
+        app.save(None)
+        self.assert_alive_and(self.good)
+
+        # A bare name lands beside the render, with the extension added.
+        app.save("first")
+        self.assertIsNone(app.error_box(timeout=1))
+        assert_psd_shows(self, os.path.join(self.dir, "first.psd"), self.scene)
+
+        app.save(os.path.join(self.dir, "no such folder", "x.psd"))
+        self.assertIn("Invalid filename.", app.error_box())
+        self.assert_alive_and(self.good)
+        app.save(os.path.join(self.dir, "second.psd"))
+        assert_psd_shows(self, os.path.join(self.dir, "second.psd"), self.scene)
+
+        app.click(CHECK_BOX)
+        app.save(os.path.join(self.dir, "forced.psd"))
+        assert_psd_shows(self, os.path.join(self.dir, "forced.psd"), self.scene, force_background=True)
+
+        app.load(self.other)
+        self.assert_alive_and(self.other)
+        app.save(os.path.join(self.dir, "other.psd"))
+        assert_psd_shows(self, os.path.join(self.dir, "other.psd"), self.other_scene, force_background=True)
+
+        app.close()
+        self.assertEqual(app.finish()[0], 0)
+
+    def test_argument_and_dropped_file_load(self):
+        app = self.app = Tessary(self.display, self.other)
+        self.assertEqual(app.status_text(), self.other)
+
+        source = subprocess.Popen([DRAG_SOURCE, self.good], env=self.display.env, stdout=subprocess.PIPE, text=True)
+        handle = self.display.wait_window("^tessary drag source$")
+        self.assertIsNotNone(handle)
+        geometry = self.display.x("xdotool", "getwindowgeometry", "--shell", app.window)
+        x = int(geometry.split("X=")[1].split()[0]) + round(114 * app.scale)
+        y = int(geometry.split("Y=")[1].split()[0]) + round(200 * app.scale)
+        self.display.x("xdotool", "mousemove", "--window", handle, "60", "60", "mousedown", "1", check=True)
+        for step in range(1, 21):
+            self.display.x("xdotool", "mousemove", str(60 + (x - 60) * step // 20), str(60 + (y - 60) * step // 20))
+            time.sleep(0.03)
+        time.sleep(0.3)
+        self.display.x("xdotool", "mouseup", "1", check=True)
+        self.assertEqual(source.communicate(timeout=10)[0].strip(), "dropped")
+        self.assertEqual(app.wait_status_text(self.good), self.good)
+
+        # The save dialog follows the dropped file: a bare name lands beside it.
+        app.save("dropped")
+        assert_psd_shows(self, os.path.join(self.dir, "dropped.psd"), self.scene)
+
+        app.close()
+        self.assertEqual(app.finish()[0], 0)
+
+    def test_window_during_a_save(self):
+        """A save into a FIFO that is read only later holds the program in the middle of its
+        work: the window must stay painted, a click on Save must not be replayed afterwards,
+        and a close request must wait for the save to end."""
+        app = self.app = Tessary(self.display, self.good)
+        app.save(None)  # leaves the focus where a save leaves it
+        app.display.x("xdotool", "mousemove", "0", "0")
+        idle = self.display.grab(app.window)
+
+        pipe = os.path.join(self.dir, "pipe.psd")
+        os.mkfifo(pipe)
+        reader = os.open(pipe, os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            app.save(pipe)
+            ready, _, _ = select.select([reader], [], [], 10)
+            self.assertTrue(ready, "the save never wrote to the FIFO")
+            time.sleep(1)  # the writer is now blocked on the full pipe
+            busy = self.display.grab(app.window)
+            for box in STILL_REGIONS:
+                scaled = tuple(round(v * app.scale) for v in box)
+                share = differing_share(idle.crop(scaled), busy.crop(scaled))
+                self.assertLess(share, 0.02, "region %s is not painted during the save" % (box,))
+
+            app.click(SAVE_BUTTON)
+            app.keys(app.window, "space")  # Save has the focus now
+            app.close()
+            time.sleep(0.5)
+            self.assertTrue(app.running(), "the close did not wait for the save")
+
+            os.set_blocking(reader, True)
+            written = bytearray()
+            while chunk := os.read(reader, 1 << 16):
+                written += chunk
+        finally:
+            os.close(reader)
+        time.sleep(1)
+        self.assertEqual(self.display.windows(SAVE_DIALOG), [], "a click made during the save was replayed")
+        self.assertEqual(app.finish()[0], 0)
+        self.write("from-pipe.psd", bytes(written))
+        assert_psd_shows(self, os.path.join(self.dir, "from-pipe.psd"), self.scene)
+
+
+class StartUpArgumentsTest(unittest.TestCase):
+    def test_registration_switches_end_the_program_without_a_window(self):
+        env = dict(os.environ)
+        env.pop("DISPLAY", None)
+        for argument in ["/regserver", "-RegServer", "-UNREGSERVER", "/unregserver"]:
+            with self.subTest(argument):
+                done = subprocess.run([PROGRAM, argument], env=env, capture_output=True, timeout=20)
+                self.assertEqual(done.returncode, 0, done.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
