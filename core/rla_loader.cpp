@@ -13,6 +13,19 @@ struct ReleaseOnExit {
     InputBytes& buffer;
     ~ReleaseOnExit() { buffer.Release(); }
 };
+
+// A pipe or device tells no length: its bytes are read to their end into a store that doubles.
+void ReadToEnd(InputFile& file, InputBytes& buffer) {
+    std::size_t size = 0;
+    buffer.Allocate(std::size_t{1} << 20);
+    for (;;) {
+        if (size == buffer.Capacity()) buffer.Grow(2 * size);
+        const std::size_t got = file.ReadSome(buffer.Data() + size, buffer.Capacity() - size);
+        if (got == 0) break;
+        size += got;
+    }
+    buffer.SetSize(size);
+}
 }  // namespace
 
 LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const LoadSteps& steps) {
@@ -21,10 +34,13 @@ LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const Loa
     {
         InputBytes& buffer = converter.State.FileBuffer;
         ReleaseOnExit release{buffer};
-        const std::uint64_t size = file.Size();
-        if (size > std::numeric_limits<std::size_t>::max()) throw EOutOfMemory();
-        buffer.Allocate(static_cast<std::size_t>(size));
-        file.ReadBlock(buffer.Data(), buffer.Size());
+        if (const std::optional<std::uint64_t> size = file.Size()) {
+            if (*size > std::numeric_limits<std::size_t>::max()) throw EOutOfMemory();
+            buffer.Allocate(static_cast<std::size_t>(*size));
+            file.ReadBlock(buffer.Data(), buffer.Size());
+        } else {
+            ReadToEnd(file, buffer);
+        }
         if (steps.AfterRead) steps.AfterRead();
         if (PassesFormatTest(buffer.Data(), buffer.Size())) {
             converter.DecodeImage();

@@ -136,6 +136,10 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
         blocks_.SetLayerNameDigits(s.ObjectIdList[j]);
         prefix_.insert(prefix_.end(), blocks_.PsdObjectLayerBlock.begin(), blocks_.PsdObjectLayerBlock.end());
     }
+    // A negative count tells readers that the merged image's fourth channel is its transparency;
+    // those that show only the merged image then show the picture with its matte.
+    PutU16(&prefix_[psd::kHeaderBlockSize + 2 * static_cast<std::size_t>(layers) + psd::kLayerCountField],
+           static_cast<std::uint16_t>(-layers));
     file.WriteBlock(prefix_.data(), prefix_.size());
 
     s.ProgressStep = LayerProgressStep(s.LastIdIndex);

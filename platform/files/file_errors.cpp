@@ -7,6 +7,10 @@ namespace tessary {
 
 EInOutError::EInOutError(int errorCode) : Exception(InOutErrorMessage(errorCode)), ErrorCode(errorCode) {}
 
+EInOutError::EInOutError(int errorCode, FileAction action, std::string path, int systemError)
+    : Exception(InOutErrorMessage(errorCode)), ErrorCode(errorCode), Action(action), Path(std::move(path)),
+      SystemError(systemError) {}
+
 EOutOfMemory::EOutOfMemory() : Exception("Out of memory") {}
 
 std::string InOutErrorMessage(int errorCode) {
@@ -47,6 +51,12 @@ int InOutCodeFromErrno(int err, const std::string& path) {
 
 void RaiseInOutError(int errorCode) { throw EInOutError(errorCode); }
 
-void RaiseLastOsError(const std::string& path) { RaiseInOutError(InOutCodeFromErrno(errno, path)); }
+void RaiseFileError(FileAction action, const std::string& path, int err) {
+    throw EInOutError(InOutCodeFromErrno(err, path), action, path, err);
+}
+
+void RaiseShortTransfer(FileAction action, const std::string& path) {
+    throw EInOutError(action == FileAction::Read ? kReadBeyondEnd : kDiskFull, action, path, 0);
+}
 
 }  // namespace tessary

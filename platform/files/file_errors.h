@@ -21,10 +21,19 @@ enum InOutErrorCode : int {
     kDiskFull = 101,
 };
 
+// What the file layer was doing when a call failed; the command line says it in words.
+enum class FileAction { Open, Create, Read, Write, Replace };
+
+// Its message is the table's, which the window shows; the other fields let the command line
+// name the file and give the system's own reason.
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int errorCode);
+    EInOutError(int errorCode, FileAction action, std::string path, int systemError);
     int ErrorCode;
+    FileAction Action = FileAction::Open;
+    std::string Path;     // the file as the user named it; empty when not known
+    int SystemError = 0;  // the system's error number; 0 when the file layer found the fault itself
 };
 
 class EOutOfMemory : public Exception {
@@ -40,6 +49,10 @@ std::string InOutErrorMessage(int errorCode);
 int InOutCodeFromErrno(int err, const std::string& path);
 
 [[noreturn]] void RaiseInOutError(int errorCode);
-[[noreturn]] void RaiseLastOsError(const std::string& path);
+// The system call on `path` failed with `err`.
+[[noreturn]] void RaiseFileError(FileAction action, const std::string& path, int err);
+// A read or write on `path` transferred fewer bytes than asked, with no error from the system:
+// "Read beyond end of file" or "Disk full".
+[[noreturn]] void RaiseShortTransfer(FileAction action, const std::string& path);
 
 }  // namespace tessary

@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tessary {
 
-// An existing file opened for reading only. Every operation raises EInOutError when it fails.
+// An existing file opened for reading only; "-", /dev/stdin and /dev/fd/N read the descriptor
+// the process inherited. Every operation raises EInOutError when it fails.
 class InputFile {
 public:
     explicit InputFile(std::string path);
@@ -14,9 +16,13 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    std::uint64_t Size();
+    // The length of a regular file; nothing for a pipe, a device or a socket, whose bytes are
+    // known only once read to their end.
+    std::optional<std::uint64_t> Size();
     // Fills exactly `count` bytes; a file that ends first raises "Read beyond end of file".
     void ReadBlock(void* destination, std::size_t count);
+    // Reads what is there, up to `count` bytes; 0 at the end of the file.
+    std::size_t ReadSome(void* destination, std::size_t count);
     void Close();
 
 private:

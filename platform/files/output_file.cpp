@@ -1,44 +1,127 @@
 #include "output_file.h"
 
 #include "file_errors.h"
+#include "standard_descriptors.h"
+#include "temporary_files.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
+#include <utility>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessary {
 
-std::string OutputFile::TemporaryPathFor(const std::string& path) {
+namespace {
+
+std::string FolderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + name + ".partial";
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+// The file a chain of symbolic links ends at (or would be created as). A loop is left to the
+// open that follows, which reports it.
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string link(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= link.size()) return path;
+        link.resize(static_cast<std::size_t>(length));
+        path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
+    }
+    return path;
+}
+
+// A short name, so that no legal output name is made too long by its temporary file.
+std::string UniqueSuffix() {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string suffix(8, ' ');
+    for (char& c : suffix) c = letters[random() % (sizeof letters - 1)];
+    return suffix;
+}
+
+// A file of no name for bytes that must be complete before they go to a pipe or device.
+int OpenScratchFile() {
+    const char* folder = std::getenv("TMPDIR");
+    const std::string where = folder && *folder ? folder : "/tmp";
+    int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
+    std::string name = where + "/.tessary-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::string path, bool seeksBack) : path_(std::move(path)) {
+    buffer_.reset(new (std::nothrow) std::uint8_t[kBufferSize]);
+    if (!buffer_) throw EOutOfMemory();
+    if (const int inherited = DescriptorNamedBy(path_, StandardOutput); inherited >= 0) {
+        const int fd = ::fcntl(inherited, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) RaiseFileError(FileAction::Open, path_, errno);
+        OpenStraight(fd, seeksBack);
+        return;
+    }
+    target_ = FollowLinks(path_);
     struct stat info {};
-    if (::stat(path_.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) RaiseInOutError(kAccessDenied);
+    if (::stat(target_.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) RaiseFileError(FileAction::Create, path_, EISDIR);
         if (!S_ISREG(info.st_mode)) {
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd_ < 0) RaiseLastOsError(path_);
+            const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0) RaiseFileError(FileAction::Open, path_, errno);
+            OpenStraight(fd, seeksBack);
+            return;
         }
         // Replacing by rename would otherwise succeed where writing the file itself is refused.
-        else if (::access(path_.c_str(), W_OK) != 0) RaiseLastOsError(path_);
+        if (::access(target_.c_str(), W_OK) != 0) RaiseFileError(FileAction::Open, path_, errno);
     }
+    CreateTemporary(target_);
+    if (info.st_mode != 0) {
+        // Owner first: changing it may clear the set-ID bits that the mode then restores.
+        [[maybe_unused]] const int owned = ::fchown(fd_, info.st_uid, info.st_gid);
+        ::fchmod(fd_, info.st_mode & 07777);
+    }
+}
+
+void OutputFile::OpenStraight(int fd, bool seeksBack) {
+    if (!seeksBack) {
+        fd_ = fd;
+        sequential_ = true;
+        return;
+    }
+    straightFd_ = fd;
+    fd_ = OpenScratchFile();
     if (fd_ < 0) {
-        temporaryPath_ = TemporaryPathFor(path_);
-        fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd_ < 0) RaiseLastOsError(temporaryPath_);
+        const int err = errno;
+        ::close(straightFd_);
+        straightFd_ = -1;
+        RaiseFileError(FileAction::Create, path_, err);
     }
-    buffer_.reset(new (std::nothrow) std::uint8_t[kBufferSize]);
-    if (!buffer_) {
-        Abandon();
-        throw EOutOfMemory();
+}
+
+void OutputFile::CreateTemporary(const std::string& target) {
+    const std::string folder = FolderOf(target) + "/";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryPath_ = folder + ".tessary-" + UniqueSuffix() + ".tmp";
+        // 0666 and the process's umask, as for any new file; a replaced file's mode follows.
+        fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            registration_ = RegisterTemporaryFile(temporaryPath_);
+            return;
+        }
+        if (errno != EEXIST) break;
     }
+    const int err = errno;
+    temporaryPath_.clear();
+    RaiseFileError(FileAction::Create, path_, err);
 }
 
 OutputFile::~OutputFile() {
@@ -48,19 +131,22 @@ OutputFile::~OutputFile() {
 void OutputFile::Abandon() noexcept {
     ::close(fd_);
     fd_ = -1;
-    if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+    if (straightFd_ >= 0) ::close(straightFd_);
+    straightFd_ = -1;
+    if (temporaryPath_.empty()) return;
+    ::unlink(temporaryPath_.c_str());
+    ForgetTemporaryFile(registration_);
 }
 
 void OutputFile::Put(std::uint64_t offset, const std::uint8_t* source, std::size_t count) {
-    const bool straight = temporaryPath_.empty();
-    if (straight && offset != written_) RaiseInOutError(InOutCodeFromErrno(ESPIPE, path_));
+    if (sequential_ && offset != written_) RaiseFileError(FileAction::Write, path_, ESPIPE);
     while (count > 0) {
-        const ssize_t put = straight ? ::write(fd_, source, count) : ::pwrite(fd_, source, count, static_cast<off_t>(offset));
+        const ssize_t put = sequential_ ? ::write(fd_, source, count) : ::pwrite(fd_, source, count, static_cast<off_t>(offset));
         if (put < 0) {
             if (errno == EINTR) continue;
-            RaiseLastOsError(straight ? path_ : temporaryPath_);
+            RaiseFileError(FileAction::Write, path_, errno);
         }
-        if (put == 0) RaiseInOutError(kDiskFull);
+        if (put == 0) RaiseShortTransfer(FileAction::Write, path_);
         source += put;
         offset += static_cast<std::uint64_t>(put);
         count -= static_cast<std::size_t>(put);
@@ -74,6 +160,10 @@ void OutputFile::Flush() {
 }
 
 void OutputFile::WriteAt(std::uint64_t offset, const void* source, std::size_t count) {
+    if (offset >= written_ && offset + count <= written_ + buffered_) {
+        std::memcpy(buffer_.get() + (offset - written_), source, count);
+        return;
+    }
     Flush();
     Put(offset, static_cast<const std::uint8_t*>(source), count);
 }
@@ -94,21 +184,41 @@ void OutputFile::WriteBlock(const void* source, std::size_t count) {
 
 void OutputFile::WriteByte(std::uint8_t value) { WriteBlock(&value, 1); }
 
+void OutputFile::CopyScratchToTarget() {
+    const std::uint64_t total = written_;
+    fd_ = std::exchange(straightFd_, fd_);  // the target now takes bytes in order
+    const int scratch = straightFd_;
+    sequential_ = true;
+    written_ = 0;
+    for (std::uint64_t at = 0; at < total;) {
+        const ssize_t got = ::pread(scratch, buffer_.get(), std::min<std::uint64_t>(kBufferSize, total - at), static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) RaiseFileError(FileAction::Read, path_, got < 0 ? errno : EIO);
+        Put(at, buffer_.get(), static_cast<std::size_t>(got));
+        at += static_cast<std::uint64_t>(got);
+        written_ = at;
+    }
+}
+
 void OutputFile::Close() {
     Flush();
+    if (straightFd_ >= 0) CopyScratchToTarget();
+    if (straightFd_ >= 0) ::close(straightFd_);
+    straightFd_ = -1;
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
         const int err = errno;
         if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
-        RaiseInOutError(InOutCodeFromErrno(err, temporaryPath_.empty() ? path_ : temporaryPath_));
+        ForgetTemporaryFile(registration_);
+        RaiseFileError(FileAction::Write, path_, err);
     }
     if (temporaryPath_.empty()) return;
-    if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temporaryPath_.c_str());
-        RaiseInOutError(InOutCodeFromErrno(err, path_));
-    }
+    const int renamed = ::rename(temporaryPath_.c_str(), target_.c_str());
+    const int err = errno;
+    if (renamed != 0) ::unlink(temporaryPath_.c_str());
+    ForgetTemporaryFile(registration_);
+    if (renamed != 0) RaiseFileError(FileAction::Replace, path_, err);
 }
 
 }  // namespace tessary

@@ -7,16 +7,24 @@
 
 namespace tessary {
 
-// A file created or replaced as a whole. The bytes go to a temporary file beside the target,
-// which replaces the target only when Close() has written everything: a save that fails or
-// is abandoned leaves an existing file of that name untouched and no partial file behind.
-// An existing target that is not a regular file (a device, a FIFO, a socket) is written
-// straight through in one forward pass instead: replacing it would destroy it.
+// A file created or replaced as a whole. The bytes go to a temporary file of a unique name,
+// made exclusively in the target's folder, which replaces the target only when Close() has
+// written everything: a save that fails, is abandoned or is ended by a signal leaves an
+// existing file of that name untouched and nothing behind. A replaced file keeps its mode,
+// and its owner and group where the system permits; a symbolic link keeps pointing at the
+// file it names, which is the one replaced.
+//
+// An existing target that is not a regular file (a device, a FIFO, a socket), "-" for standard
+// output, and /dev/stdout, /dev/stderr or /dev/fd/N (the descriptor the process inherited) are
+// written straight through in one forward pass instead: replacing them would destroy them.
+//
 // Writes are collected in a buffer so that small pieces do not each cost a system call.
-// Every failure raises EInOutError.
+// Every failure raises EInOutError naming the target as the user gave it.
 class OutputFile {
 public:
-    explicit OutputFile(std::string path);
+    // `seeksBack`: the writer will replace bytes already written (WriteAt); a target written
+    // straight through then gets its bytes from a scratch file once they are complete.
+    explicit OutputFile(std::string path, bool seeksBack = false);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -26,27 +34,31 @@ public:
     // Bytes written so far: the offset of the next byte.
     std::uint64_t Position() const { return written_ + buffered_; }
     // Replaces bytes already written, for lengths that are known only after what they count.
-    // A target written straight through cannot go back: that raises EInOutError.
+    // Only for an output opened with `seeksBack`, or before the bytes have left the buffer.
     void WriteAt(std::uint64_t offset, const void* source, std::size_t count);
     // Flushes, closes and moves the finished file into place.
     void Close();
 
-    // Where the bytes go until Close(); a later save to the same target reuses the name.
-    static std::string TemporaryPathFor(const std::string& path);
-
 private:
+    void OpenStraight(int fd, bool seeksBack);
+    void CreateTemporary(const std::string& target);
     void Flush();
     void Put(std::uint64_t offset, const std::uint8_t* source, std::size_t count);
+    void CopyScratchToTarget();
     void Abandon() noexcept;
 
     static constexpr std::size_t kBufferSize = 128 * 1024;
 
-    std::string path_;
+    std::string path_;           // as the user named it, for messages
+    std::string target_;         // the file to replace: path_ with its links followed
     std::string temporaryPath_;  // empty when writing straight through
-    int fd_ = -1;
+    int registration_ = -1;      // of the temporary file, for removal on a signal
+    int fd_ = -1;                // where the bytes go until Close()
+    int straightFd_ = -1;        // the target itself, when fd_ is a scratch file
+    bool sequential_ = false;    // fd_ takes bytes in order only
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t buffered_ = 0;
-    std::uint64_t written_ = 0;  // bytes handed to the file, not counting the buffer
+    std::uint64_t written_ = 0;  // bytes handed to fd_, not counting the buffer
 };
 
 }  // namespace tessary

@@ -192,6 +192,14 @@ class Tessary:
         self.keys(self.window, "alt+F4")  # openbox's close, as the close box does
 
 
+def saved(path, timeout=20):
+    """`path` once the save has put it in place (whole, as it appears by a rename)."""
+    deadline = time.time() + timeout
+    while not os.path.exists(path) and time.time() < deadline:
+        time.sleep(0.1)
+    return path
+
+
 def differing_share(a, b):
     """The share of pixels that differ between two pictures of the same size."""
     difference = np.asarray(ImageChops.difference(a, b)).any(axis=2)
@@ -257,22 +265,22 @@ class WindowOnDisplayTest(unittest.TestCase):
         # A bare name lands beside the render, with the extension added.
         app.save("first")
         self.assertIsNone(app.error_box(timeout=1))
-        assert_psd_shows(self, os.path.join(self.dir, "first.psd"), self.scene)
+        assert_psd_shows(self, saved(os.path.join(self.dir, "first.psd")), self.scene)
 
         app.save(os.path.join(self.dir, "no such folder", "x.psd"))
         self.assertIn("Invalid filename.", app.error_box())
         self.assert_alive_and(self.good)
         app.save(os.path.join(self.dir, "second.psd"))
-        assert_psd_shows(self, os.path.join(self.dir, "second.psd"), self.scene)
+        assert_psd_shows(self, saved(os.path.join(self.dir, "second.psd")), self.scene)
 
         app.click(CHECK_BOX)
         app.save(os.path.join(self.dir, "forced.psd"))
-        assert_psd_shows(self, os.path.join(self.dir, "forced.psd"), self.scene, force_background=True)
+        assert_psd_shows(self, saved(os.path.join(self.dir, "forced.psd")), self.scene, force_background=True)
 
         app.load(self.other)
         self.assert_alive_and(self.other)
         app.save(os.path.join(self.dir, "other.psd"))
-        assert_psd_shows(self, os.path.join(self.dir, "other.psd"), self.other_scene, force_background=True)
+        assert_psd_shows(self, saved(os.path.join(self.dir, "other.psd")), self.other_scene, force_background=True)
 
         app.close()
         self.assertEqual(app.finish()[0], 0)
@@ -298,7 +306,7 @@ class WindowOnDisplayTest(unittest.TestCase):
 
         # The save dialog follows the dropped file: a bare name lands beside it.
         app.save("dropped")
-        assert_psd_shows(self, os.path.join(self.dir, "dropped.psd"), self.scene)
+        assert_psd_shows(self, saved(os.path.join(self.dir, "dropped.psd")), self.scene)
 
         app.close()
         self.assertEqual(app.finish()[0], 0)

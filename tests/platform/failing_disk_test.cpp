@@ -17,6 +17,7 @@ namespace tessary {
 namespace {
 
 using testing::Decode;
+using testing::NamesIn;
 using testing::OrdinaryUserFileAccess;
 using testing::PatternImage;
 using testing::ReadBytes;
@@ -36,12 +37,6 @@ struct StallingLink : WindowLink {
     bool CheckBox1Checked() const override { return false; }
     int StallFd = -1;
 };
-
-std::set<std::string> Names(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
-}
 
 // An image whose PSD is about 4 MB, and a file that stands at the target before the save.
 class FailingDiskTest : public ::testing::Test {
@@ -74,7 +69,7 @@ TEST_F(FailingDiskTest, DiskFillingUpIsDiskFullAndLeavesTheOldFileAlone) {
 
     ExpectSaveFails(target, "Disk full");
     EXPECT_EQ(ReadBytes(target), oldFile);
-    EXPECT_EQ(Names(disk), std::set<std::string>{"out.psd"});
+    EXPECT_EQ(NamesIn(disk), std::set<std::string>{"out.psd"});
 }
 
 TEST_F(FailingDiskTest, ReadOnlyFolderIsFileAccessDeniedAndChangesNothing) {
@@ -95,7 +90,7 @@ TEST_F(FailingDiskTest, ReadOnlyFolderIsFileAccessDeniedAndChangesNothing) {
     ExpectSaveFails(target, "File access denied");
     access.reset();
     EXPECT_EQ(ReadBytes(target), oldFile);
-    EXPECT_EQ(Names(disk), std::set<std::string>{"out.psd"});
+    EXPECT_EQ(NamesIn(disk), std::set<std::string>{"out.psd"});
 }
 
 TEST_F(FailingDiskTest, MissingFolderIsInvalidFilenameAndCreatesNothing) {
@@ -103,9 +98,10 @@ TEST_F(FailingDiskTest, MissingFolderIsInvalidFilenameAndCreatesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(folder.Root()));
 }
 
-TEST_F(FailingDiskTest, SaveKilledMidwayLeavesTheOldFileAndATemporaryFileThatTheNextSaveReplaces) {
+// SIGKILL cannot be caught: the temporary file stays, hidden and clearly named, and harms no
+// later save. (The signals that can be caught remove it: the converter's tests.)
+TEST_F(FailingDiskTest, SaveKilledMidwayLeavesTheOldFileAndATemporaryFileThatHarmsNoLaterSave) {
     const std::string target = folder.Path("out.psd");
-    const std::string partial = OutputFile::TemporaryPathFor(target);
     WriteBytes(target, oldFile);
     int stalled[2];
     ASSERT_EQ(::pipe(stalled), 0);
@@ -119,17 +115,22 @@ TEST_F(FailingDiskTest, SaveKilledMidwayLeavesTheOldFileAndATemporaryFileThatThe
     char signal = 0;
     ASSERT_EQ(::read(stalled[0], &signal, 1), 1) << "the save did not reach its second layer";
     ::close(stalled[0]);
-    EXPECT_GT(std::filesystem::file_size(partial), 0U) << "nothing written yet";
+    std::set<std::string> names = NamesIn(folder.Root());
+    ASSERT_EQ(names.size(), 2U);
+    names.erase("out.psd");
+    const std::string partial = *names.begin();
+    EXPECT_TRUE(partial.starts_with(".tessary-")) << partial;
+    EXPECT_GT(std::filesystem::file_size(folder.Path(partial)), 0U) << "nothing written yet";
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
     EXPECT_EQ(ReadBytes(target), oldFile);
-    EXPECT_EQ(Names(folder.Root()), (std::set<std::string>{"out.psd", ".out.psd.partial"}));
+    EXPECT_EQ(NamesIn(folder.Root()), (std::set<std::string>{"out.psd", partial}));
 
     writer.WritePsd(target);
-    EXPECT_EQ(Names(folder.Root()), std::set<std::string>{"out.psd"});
+    EXPECT_EQ(NamesIn(folder.Root()), (std::set<std::string>{"out.psd", partial}));
     TempFolder elsewhere;
     writer.WritePsd(elsewhere.Path("out.psd"));
     EXPECT_EQ(ReadBytes(target), ReadBytes(elsewhere.Path("out.psd")));

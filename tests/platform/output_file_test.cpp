@@ -13,6 +13,7 @@
 namespace tessary {
 namespace {
 
+using testing::NamesIn;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
@@ -40,7 +41,7 @@ TEST(OutputFile, MixedWritesArriveInOrderOnlyWhenClosed) {
     expected.insert(expected.end(), big.begin(), big.begin() + 1000);
     expected.insert(expected.end(), big.begin(), big.end());
     EXPECT_EQ(ReadBytes(target), expected);
-    EXPECT_FALSE(std::filesystem::exists(OutputFile::TemporaryPathFor(target)));
+    EXPECT_EQ(NamesIn(folder.Root()), std::set<std::string>{"out.psd"});
 }
 
 TEST(OutputFile, AbandonedFileLeavesTheTargetAndNoTemporaryFile) {
@@ -53,18 +54,7 @@ TEST(OutputFile, AbandonedFileLeavesTheTargetAndNoTemporaryFile) {
         file.WriteBlock(bytes.data(), bytes.size());
     }
     EXPECT_EQ(ReadBytes(target), (std::vector<std::uint8_t>{1}));
-    EXPECT_FALSE(std::filesystem::exists(OutputFile::TemporaryPathFor(target)));
-}
-
-TEST(OutputFile, LeftoverTemporaryFileFromAnInterruptedSaveIsOverwritten) {
-    TempFolder folder;
-    const std::string target = folder.Path("out.psd");
-    WriteBytes(OutputFile::TemporaryPathFor(target), Ramp(5000));
-    OutputFile file(target);
-    file.WriteByte(42);
-    file.Close();
-    EXPECT_EQ(ReadBytes(target), (std::vector<std::uint8_t>{42}));
-    EXPECT_FALSE(std::filesystem::exists(OutputFile::TemporaryPathFor(target)));
+    EXPECT_EQ(NamesIn(folder.Root()), std::set<std::string>{"out.psd"});
 }
 
 TEST(OutputFile, TargetThatIsAFolderIsAccessDenied) {
@@ -106,8 +96,8 @@ TEST(OutputFile, SpecialFilesAreWrittenStraightThrough) {
 
 TEST(OutputFile, StraightThroughCannotGoBack) {
     OutputFile file("/dev/null");
-    file.WriteByte(1);
-    file.WriteByte(2);
+    const std::vector<std::uint8_t> bytes = Ramp(200 * 1024);  // past the buffer, so gone
+    file.WriteBlock(bytes.data(), bytes.size());
     const std::uint8_t byte = 3;
     EXPECT_THROW(file.WriteAt(0, &byte, 1), EInOutError);
 }

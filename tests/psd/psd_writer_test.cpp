@@ -196,7 +196,7 @@ TEST_F(PsdWriterTest, AFailedSaveLeavesTheExistingFileAndNoPartialFile) {
         EXPECT_STREQ(error.what(), "Disk full");
     }
     EXPECT_EQ(ReadBytes(target), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_FALSE(std::filesystem::exists(OutputFile::TemporaryPathFor(target)));
+    EXPECT_EQ(testing::NamesIn(folder.Root()), std::set<std::string>{"out.psd"});
     EXPECT_NE(link.Bar2.back(), 0) << "a failed save keeps its last progress";
 }
 
