@@ -1,37 +1,99 @@
 #include "batch.h"
 
+#include "census_report.h"
 #include "compact_psd_writer.h"
 #include "conversion_job.h"
+#include "file_identity.h"
+#include "messages.h"
 #include "psd_writer.h"
+#include "standard_descriptors.h"
 
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace tessary {
 
 namespace {
 
-// The output of each input, or why it has none: two inputs that would write one file (frame.rla
-// and frame.RLA, or like names from several folders with -d) must not overwrite each other.
-std::vector<std::string> PlanOutputs(const CliOptions& options, std::vector<std::string>& conflicts) {
-    std::vector<std::string> outputs;
+constexpr const char* kProgram = "tessary-convert: ";
+
+// Each input's output, and why it must not be written: it is the input itself, or an earlier
+// input's output (frame.rla and ./frame.RLA, or like names from several folders with -d).
+struct Plan {
+    std::vector<std::string> Outputs;
+    std::vector<std::string> Refusals;
+};
+
+Plan PlanOutputs(const CliOptions& options) {
+    Plan plan;
     std::map<std::string, std::string> claimedBy;
-    conflicts.assign(options.Inputs.size(), "");
-    for (std::size_t i = 0; i < options.Inputs.size(); ++i) {
-        outputs.push_back(OutputPathFor(options.Inputs[i], options));
-        const auto [claim, fresh] = claimedBy.emplace(outputs.back(), options.Inputs[i]);
-        if (!fresh && !options.List) conflicts[i] = outputs.back() + " is already the output of " + claim->second;
+    for (const std::string& input : options.Inputs) {
+        const std::string output = OutputPathFor(input, options);
+        std::string refusal;
+        if (options.List) {
+        } else if (DescriptorNamedBy(output, StandardOutput) >= 0) {
+            // standard output and inherited descriptors are nobody's file
+        } else if (input != "-" && AreSameFile(input, output)) {
+            refusal = Quoted(input) + " and " + Quoted(output, true) + " are the same file";
+        } else if (const auto [claim, fresh] = claimedBy.emplace(OutputKey(output), input); !fresh) {
+            refusal = Quoted(output, true) + " is already the output of " + Quoted(claim->second);
+        }
+        plan.Outputs.push_back(output);
+        plan.Refusals.push_back(refusal);
     }
-    return outputs;
+    return plan;
+}
+
+// Reports leave in input order however the workers finish: each waits for those before it.
+// `header` goes before the first report, and nowhere when there is none.
+class OrderedReports {
+public:
+    OrderedReports(BatchProgress& progress, std::size_t count, std::string header)
+        : progress_(progress), reports_(count), header_(std::move(header)) {}
+    void Put(std::size_t index, std::string report) {
+        const std::lock_guard lock(mutex_);
+        reports_[index] = std::move(report);
+        for (; next_ < reports_.size() && reports_[next_]; ++next_) {
+            if (reports_[next_]->empty()) continue;
+            progress_.Print(stdout, std::exchange(header_, "") + *reports_[next_]);
+        }
+    }
+
+private:
+    BatchProgress& progress_;
+    std::vector<std::optional<std::string>> reports_;
+    std::string header_;
+    std::size_t next_ = 0;
+    std::mutex mutex_;
+};
+
+void WriteOutput(const CliOptions& options, const std::string& input, const std::string& output, Converter& converter,
+                 PsdWriter& writer, CompactPsdWriter& compactWriter, BatchProgress& progress) {
+    bool compact = options.Compact;
+    if (!compact && !FitsFullCanvasLayers(converter.State)) {
+        progress.Print(stderr, kProgram + Quoted(input) + ": too large for layers that cover the whole canvas; " +
+                                   "writing the compact form instead");
+        compact = true;
+    }
+    if (compact)
+        compactWriter.WritePsd(output);
+    else
+        writer.WritePsd(output);
 }
 
 }  // namespace
 
+bool WritesToStandardOutput(const CliOptions& options) { return DescriptorNamedBy(options.Output, StandardOutput) == 1; }
+
 int RunBatch(const CliOptions& options, BatchProgress& progress) {
-    std::vector<std::string> conflicts;
-    const std::vector<std::string> outputs = PlanOutputs(options, conflicts);
+    const Plan plan = PlanOutputs(options);
+    OrderedReports reports(progress, options.Inputs.size(),
+                           options.List && options.Format == ListFormat::Tsv ? kTsvHeader : "");
+    std::FILE* const statusOut = WritesToStandardOutput(options) ? stderr : stdout;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
 
@@ -42,23 +104,30 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
         CompactPsdWriter compactWriter(converter);
         for (std::size_t i = next++; i < options.Inputs.size(); i = next++) {
             const std::string& input = options.Inputs[i];
-            progress.Started(worker, input);
+            progress.Started(worker, i, input == "-" ? "standard input" : input);
+            std::string report;
             try {
-                if (!conflicts[i].empty()) throw Exception(conflicts[i]);
+                if (!plan.Refusals[i].empty()) throw Exception(plan.Refusals[i]);
+                link.StartWriting(false);
                 LoadForConversion(converter, input);
                 if (options.List) {
-                    progress.Print(stdout, CensusReport(input, converter.State));
+                    report = CensusReport(input, converter.State, options.Format);
                 } else {
-                    if (options.Compact)
-                        compactWriter.WritePsd(outputs[i]);
-                    else
-                        writer.WritePsd(outputs[i]);
-                    if (!options.Quiet) progress.Print(stdout, input + " -> " + outputs[i]);
+                    if (options.ForceBackground && converter.State.ObjectIdList[0] != 0)
+                        progress.Print(stderr, kProgram + Quoted(input) + ": no object 0, -b changes nothing");
+                    link.StartWriting(true);
+                    WriteOutput(options, input, plan.Outputs[i], converter, writer, compactWriter, progress);
+                    if (!options.Quiet) progress.Print(statusOut, input + " -> " + plan.Outputs[i]);
                 }
+            } catch (const Exception& refusal) {
+                const bool planned = !plan.Refusals[i].empty();
+                progress.Print(stderr, kProgram + (planned ? std::string(refusal.what()) : DescribeFailure(refusal, input)));
+                failed = true;
             } catch (const std::exception& error) {
-                progress.Print(stderr, input + ": " + error.what());
+                progress.Print(stderr, kProgram + DescribeFailure(error, input));
                 failed = true;
             }
+            reports.Put(i, std::move(report));
             progress.Finished(worker);
         }
     };

@@ -1,43 +1,76 @@
 #include "batch_progress.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace tessary {
 
 namespace {
-// "[#####               ]  25%"
-std::string Bar(int position) {
-    constexpr int kWidth = 20;
-    char bar[kWidth + 1] = {};
-    for (int i = 0; i < kWidth; ++i) bar[i] = i < position * kWidth / 100 ? '#' : ' ';
-    char text[kWidth + 16];
-    std::snprintf(text, sizeof text, "[%s] %3d%%", bar, position);
-    return text;
+
+// Decoding is quick beside writing a file many times the input's size.
+constexpr double kDecodingShare = 0.1;
+
+std::size_t TerminalColumns(std::FILE* terminal) {
+    winsize size{};
+    if (::ioctl(::fileno(terminal), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    if (const char* columns = std::getenv("COLUMNS"); columns && std::atoi(columns) > 0) return std::atoi(columns);
+    return 80;
 }
+
+// Keeps the start and the end of `name`, which tell files apart best.
+std::string ShortenInTheMiddle(const std::string& name, std::size_t room) {
+    if (name.size() <= room) return name;
+    if (room < 5) return name.substr(name.size() - std::min(room, name.size()));
+    const std::size_t head = (room - 3) / 2;
+    return name.substr(0, head) + "..." + name.substr(name.size() - (room - 3 - head));
+}
+
 }  // namespace
 
-BatchProgress::BatchProgress(std::FILE* terminal, bool enabled, std::size_t files, std::size_t workers)
-    : terminal_(terminal), enabled_(enabled), files_(files), slots_(workers) {}
+BatchProgress::BatchProgress(std::FILE* terminal, bool enabled, const std::vector<std::uint64_t>& sizes)
+    : terminal_(terminal), enabled_(enabled) {
+    // A file of unknown size counts as much as the average of the others.
+    const double known = static_cast<double>(std::accumulate(sizes.begin(), sizes.end(), std::uint64_t{0}));
+    const auto unknown = std::count(sizes.begin(), sizes.end(), 0);
+    const double average = sizes.size() > static_cast<std::size_t>(unknown) ? known / static_cast<double>(sizes.size() - unknown) : 1;
+    double total = 0;
+    for (const std::uint64_t size : sizes) weights_.push_back(size > 0 ? static_cast<double>(size) : average), total += weights_.back();
+    for (double& weight : weights_) weight /= total > 0 ? total : 1;
+}
 
-void BatchProgress::Started(std::size_t worker, const std::string& input) {
+BatchProgress::Slot& BatchProgress::SlotOf(std::size_t worker) {
+    if (slots_.size() <= worker) slots_.resize(worker + 1);
+    return slots_[worker];
+}
+
+void BatchProgress::Started(std::size_t worker, std::size_t file, const std::string& name) {
     const std::lock_guard lock(mutex_);
-    slots_[worker] = Slot{input, 0, 0, true};
+    SlotOf(worker) = Slot{file, name, 0, true};
     Draw();
 }
 
-void BatchProgress::MovedLayer(std::size_t worker, int position) {
+void BatchProgress::Decoded(std::size_t worker, int position) {
     const std::lock_guard lock(mutex_);
-    slots_[worker].layer = position;
+    Slot& slot = SlotOf(worker);
+    slot.share = std::max(slot.share, kDecodingShare * position / 100);
     Draw();
 }
 
-void BatchProgress::MovedTotal(std::size_t worker, int position) {
+void BatchProgress::Written(std::size_t worker, int position) {
     const std::lock_guard lock(mutex_);
-    slots_[worker].total = position;
+    Slot& slot = SlotOf(worker);
+    slot.share = std::max(slot.share, kDecodingShare + (1 - kDecodingShare) * position / 100);
     Draw();
 }
 
 void BatchProgress::Finished(std::size_t worker) {
     const std::lock_guard lock(mutex_);
-    slots_[worker].busy = false;
+    Slot& slot = SlotOf(worker);
+    if (slot.busy && slot.file < weights_.size()) finished_ += weights_[slot.file];
+    slot.busy = false;
     ++done_;
     Draw();
 }
@@ -45,7 +78,8 @@ void BatchProgress::Finished(std::size_t worker) {
 void BatchProgress::Print(std::FILE* out, const std::string& line) {
     const std::lock_guard lock(mutex_);
     Erase();
-    std::fprintf(out, "%s\n", line.c_str());
+    std::fputs(line.c_str(), out);
+    if (!line.ends_with('\n')) std::fputc('\n', out);
     std::fflush(out);
     Draw();
 }
@@ -56,38 +90,45 @@ void BatchProgress::Close() {
 }
 
 void BatchProgress::Erase() {
-    if (!enabled_ || shown_.empty()) return;
+    if (!enabled_ || line_.empty()) return;
     std::fputs("\r\033[K", terminal_);
     std::fflush(terminal_);
-    shown_.clear();
+    line_.clear();
+}
+
+std::string BatchProgress::Line(double overall, std::size_t done, std::size_t files, const std::string& name,
+                                std::size_t columns) {
+    constexpr int kBar = 20;
+    const int percent = std::clamp(static_cast<int>(overall * 100), 0, 100);
+    std::string line = "[";
+    line.append(percent * kBar / 100, '#');
+    line.append(kBar - percent * kBar / 100, ' ');
+    line += "] ";
+    char figures[48];
+    std::snprintf(figures, sizeof figures, "%3d%%  %zu/%zu", percent, done, files);
+    line += figures;
+    // One column stays free: writing the last one makes some terminals wrap.
+    if (!name.empty() && line.size() + 3 < columns) {
+        const std::size_t room = columns - line.size() - 3;
+        line += "  ";
+        line += ShortenInTheMiddle(name, room);
+    }
+    return line.substr(0, columns > 0 ? columns - 1 : 0);
 }
 
 void BatchProgress::Draw() {
     if (!enabled_) return;
-    int busy = 0;
-    int inFlight = 0;
-    const Slot* only = nullptr;
+    double overall = finished_;
+    std::string name;
     for (const Slot& slot : slots_) {
-        if (!slot.busy) continue;
-        ++busy;
-        inFlight += slot.total;
-        only = &slot;
+        if (!slot.busy || slot.file >= weights_.size()) continue;
+        overall += weights_[slot.file] * slot.share;
+        name = name.empty() ? slot.name : name + ", " + slot.name;
     }
-    const int overall = files_ == 0 ? 100 : static_cast<int>((done_ * 100 + inFlight) / files_);
-    char head[64];
-    std::snprintf(head, sizeof head, "%zu/%zu files  ", done_, files_);
-    std::string line = head;
-    line += Bar(overall);
-    if (busy == 1 && slots_.size() == 1) {
-        line += "  ";
-        line += only->input;
-        line += "  layer ";
-        line += Bar(only->layer);
-        line += "  total ";
-        line += Bar(only->total);
-    }
-    if (line == shown_) return;
-    shown_ = line;
+    shown_ = std::max(shown_, std::min(overall, 1.0));
+    const std::string line = Line(shown_, done_, weights_.size(), name, TerminalColumns(terminal_));
+    if (line == line_) return;
+    line_ = line;
     std::fprintf(terminal_, "\r\033[K%s", line.c_str());
     std::fflush(terminal_);
 }

@@ -1,78 +1,101 @@
 #include "cli_options.h"
 
+#include <CLI/App.hpp>
+#include <CLI/Config.hpp>
+#include <CLI/Formatter.hpp>
+
 #include <algorithm>
 #include <thread>
 
 namespace tessary {
 
 const char* const kUsageText =
-    "Usage: tessary-convert [options] INPUT.rla...\n"
-    "Splits each RLA render into a layered PSD with one layer per object ID.\n"
+    "Usage: tessary-convert [OPTION]... INPUT...\n"
+    "Splits each RLA or RPF render into a layered PSD with one layer per object ID.\n"
     "\n"
-    "  -o FILE                  write the PSD to FILE (one input only)\n"
-    "  -d DIR                   write the PSDs into folder DIR\n"
-    "  -b, --force-background   make the layer of object 0 an opaque copy of the picture\n"
-    "      --compact            smaller file: layers cropped to their objects, runs packed,\n"
-    "                           the picture itself as the merged image\n"
-    "      --list               decode only; print the size and each object ID's pixel count\n"
-    "  -j, --jobs N             convert N files at once (default: one per processor core)\n"
-    "  -q, --quiet              no progress display\n"
-    "  -h, --help               show this text\n"
-    "      --version            show the version\n"
+    "  -o, --output=FILE          write the PSD to FILE (one input only); - is standard output\n"
+    "  -d, --output-dir=DIR       write the PSDs into folder DIR\n"
+    "  -b, --force-background     make the layer of object 0 an opaque copy of the picture\n"
+    "      --compact              smaller file: layers cropped to their objects, runs packed,\n"
+    "                             the picture itself as the merged image\n"
+    "  -j, --jobs=N               convert N files at once (0, the default: one per core)\n"
+    "      --list                 decode only; print the size and each object ID's pixel count\n"
+    "      --format=FORMAT        how --list prints: text (the default), json (one object a\n"
+    "                             line) or tsv\n"
+    "  -q, --quiet                no progress display and no line per converted file\n"
+    "  -h, --help                 show this text\n"
+    "      --version              show the version\n"
     "\n"
-    "Each PSD is written next to its input with the extension replaced by .psd.\n"
+    "Each PSD is written next to its input with the extension replaced by .psd. An INPUT of -\n"
+    "reads standard input (then -o is needed). An existing output is replaced only once the new\n"
+    "file is complete; a FIFO or device is written straight through.\n"
+    "\n"
     "Exit status: 0 all inputs converted, 1 some failed, 2 usage error.\n";
 
 namespace {
+
 unsigned ParseJobs(const std::string& text) {
-    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos || std::stoi(text) < 1)
-        throw UsageError("-j takes a number of jobs from 1 to 9999, not \"" + text + "\"");
-    return static_cast<unsigned>(std::stoi(text));
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError("--jobs takes a number from 0 to 9999, not '" + text + "'");
+    const int jobs = std::stoi(text);
+    return jobs == 0 ? std::max(1U, std::thread::hardware_concurrency()) : static_cast<unsigned>(jobs);
 }
+
+ListFormat ParseFormat(const std::string& text) {
+    if (text == "text") return ListFormat::Text;
+    if (text == "json") return ListFormat::Json;
+    if (text == "tsv") return ListFormat::Tsv;
+    throw UsageError("--format takes text, json or tsv, not '" + text + "'");
+}
+
+// What a usage error says beyond CLI11's own words.
+[[noreturn]] void Refuse(const std::string& why) { throw UsageError(why); }
+
+void CheckCombinations(const CliOptions& options, const CLI::App& app) {
+    if (options.Inputs.empty()) Refuse("no input file given");
+    if (options.List) {
+        for (const char* name : {"--output", "--output-dir", "--force-background", "--compact"})
+            if (app.count(name) > 0) Refuse(std::string("--list writes no file, so ") + name + " does nothing with it");
+    } else if (app.count("--format") > 0) {
+        Refuse("--format applies to --list only");
+    }
+    if (!options.Output.empty() && options.Inputs.size() > 1) Refuse("--output names one output, but there are several inputs");
+    if (!options.Output.empty() && !options.OutputDir.empty()) Refuse("--output and --output-dir cannot be used together");
+    const auto dashes = std::count(options.Inputs.begin(), options.Inputs.end(), "-");
+    if (dashes > 1) Refuse("standard input (-) can be read only once");
+    if (dashes == 1 && !options.List && options.Output.empty())
+        Refuse("standard input (-) has no name to derive an output from: name it with --output");
+}
+
 }  // namespace
 
 CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     CliOptions options;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) throw UsageError("option " + argument + " needs a value");
-            return arguments[++i];
-        };
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            options.Inputs.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "-o" || argument == "--output") {
-            options.Output = value();
-        } else if (argument == "-d" || argument == "--output-dir") {
-            options.OutputDir = value();
-        } else if (argument == "-j" || argument == "--jobs") {
-            options.Jobs = ParseJobs(value());
-        } else if (argument.starts_with("-j") && argument.size() > 2) {
-            options.Jobs = ParseJobs(argument.substr(2));
-        } else if (argument == "-b" || argument == "--force-background") {
-            options.ForceBackground = true;
-        } else if (argument == "--compact") {
-            options.Compact = true;
-        } else if (argument == "--list") {
-            options.List = true;
-        } else if (argument == "-q" || argument == "--quiet") {
-            options.Quiet = true;
-        } else if (argument == "-h" || argument == "--help") {
-            options.Help = true;
-        } else if (argument == "--version") {
-            options.Version = true;
-        } else {
-            throw UsageError("unknown option " + argument);
-        }
+    CLI::App app;
+    app.set_help_flag();  // --help prints kUsageText, which lists every option
+    std::string jobs = "0";
+    std::string format = "text";
+    app.add_option("-o,--output", options.Output);
+    app.add_option("-d,--output-dir", options.OutputDir);
+    app.add_option("-j,--jobs", jobs);
+    app.add_flag("-b,--force-background", options.ForceBackground);
+    app.add_flag("--compact", options.Compact);
+    app.add_flag("--list", options.List);
+    app.add_option("--format", format);
+    app.add_flag("-q,--quiet", options.Quiet);
+    app.add_flag("-h,--help", options.Help);
+    app.add_flag("--version", options.Version);
+    app.add_option("INPUT", options.Inputs);
+    try {
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // CLI11 takes them last first
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        Refuse(error.what());
     }
-    if (options.Jobs == 0) options.Jobs = std::max(1U, std::thread::hardware_concurrency());
+    options.Jobs = ParseJobs(jobs);
+    options.Format = ParseFormat(format);
     if (options.Help || options.Version) return options;
-    if (options.Inputs.empty()) throw UsageError("no input file given");
-    if (!options.Output.empty() && options.Inputs.size() > 1) throw UsageError("-o names one output, but there are several inputs");
-    if (!options.Output.empty() && !options.OutputDir.empty()) throw UsageError("-o and -d cannot be used together");
+    CheckCombinations(options, app);
     return options;
 }
 

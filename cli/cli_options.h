@@ -6,14 +6,17 @@
 
 namespace tessary {
 
+enum class ListFormat { Text, Json, Tsv };
+
 struct CliOptions {
-    std::vector<std::string> Inputs;
-    std::string Output;     // -o: the one output file
+    std::vector<std::string> Inputs;  // "-" is standard input
+    std::string Output;     // -o: the one output file; "-" is standard output
     std::string OutputDir;  // -d: folder for all outputs
     unsigned Jobs = 0;      // -j: conversions at once; 0 until parsed, then at least 1
     bool ForceBackground = false;
     bool Compact = false;  // cropped layers, PackBits runs, the picture as the merged image
     bool List = false;
+    ListFormat Format = ListFormat::Text;
     bool Quiet = false;
     bool Help = false;
     bool Version = false;
@@ -24,13 +27,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Options may stand before or after the inputs; "--" ends the options.
+// GNU-style options (--output=FILE, -oFILE, -bq, "--" ends the options), before or after the
+// inputs. A usage error raises UsageError with a one-line message.
 CliOptions ParseArguments(const std::vector<std::string>& arguments);
 
 // The PSD written for `input`: beside it with the extension replaced by ".psd", in the
 // output folder when there is one, or the one output file named with -o.
 std::string OutputPathFor(const std::string& input, const CliOptions& options);
 
+// Every long option, as --help lists them.
 extern const char* const kUsageText;
 
 }  // namespace tessary

@@ -27,7 +27,13 @@ public:
     void BuildLayer();
     // A row that holds no pixel of the layer: every channel is 0 across it.
     bool LayerRowIsEmpty(std::int32_t row) const;
-    void BuildLayerRow(std::int32_t row, int channel, std::uint8_t* out) const;
+    void BuildLayerRow(std::int32_t row, int channel, std::uint8_t* out) const {
+        BuildLayerRow(row, channel, out, 0, State.Width());
+    }
+    // Only columns `left` to `right` - 1 of the row, into out[0] onwards: a cropped layer costs
+    // its box, not the canvas.
+    void BuildLayerRow(std::int32_t row, int channel, std::uint8_t* out, std::int32_t left,
+                       std::int32_t right) const;
     // All four channels of the merged image carry the matte.
     const std::uint8_t* MergedRow(std::int32_t row) const { return State.PlaneRow(kMatteSlot, row); }
 

@@ -13,25 +13,26 @@ bool Converter::LayerRowIsEmpty(std::int32_t row) const {
     return !State.ForcedLayer && !Contains(State.RowIds[row], State.CurrentId);
 }
 
-void Converter::BuildLayerRow(std::int32_t row, int channel, std::uint8_t* out) const {
+void Converter::BuildLayerRow(std::int32_t row, int channel, std::uint8_t* out, std::int32_t left,
+                              std::int32_t right) const {
     const ConversionState& s = State;
-    const std::size_t width = static_cast<std::size_t>(s.Width());
-    const std::uint8_t* source = s.PlaneRow(channel == 0 ? kMatteSlot : kRedSlot + channel - 1, row);
+    const std::size_t columns = static_cast<std::size_t>(right - left);
+    const std::uint8_t* source = s.PlaneRow(channel == 0 ? kMatteSlot : kRedSlot + channel - 1, row) + left;
     if (s.ForcedLayer) {
         if (channel == 0)
-            std::memset(out, 255, width);
+            std::memset(out, 255, columns);
         else
-            std::memcpy(out, source, width);
+            std::memcpy(out, source, columns);
         return;
     }
     // A pixel of another object is transparent black; one of this object keeps its colour even
     // where its matte is 0.
-    const std::uint8_t* __restrict ids = s.PlaneRow(kObjectIdSlot, row);
+    const std::uint8_t* __restrict ids = s.PlaneRow(kObjectIdSlot, row) + left;
     const std::uint8_t* __restrict from = source;
     std::uint8_t* __restrict to = out;
     const auto id = static_cast<std::uint8_t>(s.CurrentId);
     // A mask rather than a branch, so that the loop runs on whole vectors.
-    for (std::size_t x = 0; x < width; ++x) to[x] = from[x] & static_cast<std::uint8_t>(-(ids[x] == id));
+    for (std::size_t x = 0; x < columns; ++x) to[x] = from[x] & static_cast<std::uint8_t>(-(ids[x] == id));
 }
 
 }  // namespace tessary

@@ -39,17 +39,8 @@ std::size_t RecordOffset(std::int32_t layers, std::int32_t layer) {
 LayerBounds CompactPsdWriter::BoundsOfLayer() const {
     const ConversionState& s = converter_.State;
     if (s.ForcedLayer) return {0, 0, s.Height(), s.Width()};
-    LayerBounds bounds{s.Height(), s.Width(), 0, 0};
-    for (std::int32_t row = 0; row <= s.LastRow; ++row) {
-        if (converter_.LayerRowIsEmpty(row)) continue;
-        const std::uint8_t* ids = s.PlaneRow(kObjectIdSlot, row);
-        std::int32_t first = 0;
-        while (ids[first] != s.CurrentId) ++first;
-        std::int32_t last = s.LastColumn;
-        while (ids[last] != s.CurrentId) --last;
-        bounds = {std::min(bounds.Top, row), std::min(bounds.Left, first), row + 1, std::max(bounds.Right, last + 1)};
-    }
-    return bounds;
+    const ObjectBox& box = boxes_[static_cast<std::size_t>(s.CurrentId)];
+    return {box.Top, box.Left, box.Bottom, box.Right};
 }
 
 std::uint16_t CompactPsdWriter::WritePackedRow(OutputFile& file, const std::uint8_t* values, std::size_t count) {
@@ -67,11 +58,11 @@ std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerB
     std::uint64_t length = sizeof kCompressionWord + 2 * rows;
     for (std::size_t k = 0; k < rows; ++k) {
         const std::int32_t row = bounds.Top + static_cast<std::int32_t>(k);
-        converter_.BuildLayerRow(row, channel, row_.data());
+        converter_.BuildLayerRow(row, channel, row_.data(), bounds.Left, bounds.Right);
         if (channel != 0 && !converter_.State.ForcedLayer)
-            ContinueColourUnderOthers(row_.data(), converter_.State.PlaneRow(kObjectIdSlot, row),
-                                      static_cast<std::uint8_t>(converter_.State.CurrentId), row_.size());
-        const std::uint16_t packed = WritePackedRow(file, row_.data() + bounds.Left, columns);
+            ContinueColourUnderOthers(row_.data(), converter_.State.PlaneRow(kObjectIdSlot, row) + bounds.Left,
+                                      static_cast<std::uint8_t>(converter_.State.CurrentId), columns);
+        const std::uint16_t packed = WritePackedRow(file, row_.data(), columns);
         PutU16(&rowCounts_[2 * k], packed);
         length += packed;
     }
@@ -93,7 +84,7 @@ void CompactPsdWriter::BuildMergedRow(std::int32_t row, int channel, std::uint8_
     const std::uint8_t* colour = s.PlaneRow(kRedSlot + channel, row);
     for (std::size_t x = 0; x < width; ++x) {
         const unsigned alpha = opaque ? 255U : matte[x];
-        out[x] = static_cast<std::uint8_t>((colour[x] * alpha + 255U * (255U - alpha) + 127U) / 255U);
+        out[x] = alpha ? colour[x] : 0;
     }
 }
 
@@ -142,6 +133,7 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
            static_cast<std::uint16_t>(-layers));
     file.WriteBlock(prefix_.data(), prefix_.size());
 
+    boxes_ = FindObjectBoxes(s.Plane(kObjectIdSlot), s.Width(), s.Height());
     s.ProgressStep = LayerProgressStep(s.LastIdIndex);
     for (std::int32_t layer = 0; layer < layers; ++layer) {
         link.SetProgressBar2(RoundProgress(s.ProgressStep * layer));

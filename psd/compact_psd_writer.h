@@ -1,6 +1,7 @@
 #pragma once
 
 #include "converter.h"
+#include "object_boxes.h"
 #include "psd_blocks.h"
 
 #include <array>
@@ -13,10 +14,11 @@ namespace tessary {
 class OutputFile;
 
 // Writes the same layers as PsdWriter in a smaller file: each layer cropped to the box around
-// its pixels, PackBits runs where they pay, and the unseen colour under other objects' pixels
-// chosen to make runs. Its merged image is the picture itself, the
-// colours matted with white under the matte as the format has it, not the matte alone. Lengths
-// are known only after encoding, so they are written once their data are, into places kept free.
+// its pixels and built only there, PackBits runs where they pay, and the unseen colour under
+// other objects' pixels chosen to make runs. Its merged image is the picture itself: the colours
+// matted with white under the matte, and the matte as the document's transparency, as the format
+// has it. Lengths are known only after encoding, so they are written once their data are, into
+// places kept free.
 class CompactPsdWriter {
 public:
     explicit CompactPsdWriter(Converter& converter) : converter_(converter) {}
@@ -25,6 +27,7 @@ public:
     void WritePsd(const std::string& path);
 
 private:
+    // The box of the current layer's object, or the canvas for the forced background.
     LayerBounds BoundsOfLayer() const;
     // Writes one channel of the current layer within `bounds`; gives its length in the file.
     std::uint32_t WriteLayerChannel(OutputFile& file, const LayerBounds& bounds, int channel);
@@ -39,6 +42,7 @@ private:
     std::vector<std::uint8_t> row_;        // one channel row before encoding
     std::vector<std::uint8_t> packed_;     // one encoded row
     bool mergedOpaque_ = false;            // the first layer is the forced, opaque background
+    ObjectBoxes boxes_{};                  // every object's box, found once per file
 };
 
 }  // namespace tessary

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace tessary {
 
@@ -21,6 +22,10 @@ void WriteCompressionWord(OutputFile& file) {
 }
 
 }  // namespace
+
+bool FitsFullCanvasLayers(const ConversionState& s) {
+    return LayerMaskSectionLength(s.Width(), s.Height(), s.LayerCount()) <= std::numeric_limits<std::uint32_t>::max();
+}
 
 void PsdWriter::PrepareRowBuffers(std::int32_t width) {
     const std::uint32_t length = EncodedRowLength(width);

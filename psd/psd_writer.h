@@ -10,6 +10,11 @@ namespace tessary {
 
 class OutputFile;
 
+// Whether the image's layers fit this writer's layout, every layer covering the whole canvas,
+// within the format's 32-bit section length. Where they do not, only the compact form can hold
+// the image.
+bool FitsFullCanvasLayers(const ConversionState& state);
+
 // Writes the image held by a converter as a layered PSD: one layer per object ID, in
 // ascending order, then the merged image. All image data are literal PackBits packets, so
 // every length is known before the first byte is written and the file is written in one pass.

@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "command_worker.h"
+#include "file_identity.h"
 #include "rla_loader.h"
 
 #include <QFile>
@@ -61,11 +62,19 @@ void TForm1::LoadChosenFile() {
 }
 
 // The save command; it leaves the window loaded whatever happens, so the image can be saved again.
+// Saving over the render itself would destroy it, so that is refused as a file that cannot be
+// written. An image whose full-canvas layers a PSD cannot hold is saved in the compact form.
 void TForm1::Button4Click(TComponent*) {
     SaveDialog1->SetInitialDir(OpenDialog1->FileName());
     if (!SaveDialog1->Execute()) return;
     const std::string path = LocalPath(SaveDialog1->FileName());
-    RunCommandWork([&] { writer_.WritePsd(path); });
+    if (AreSameFile(loadedFile_, path)) RaiseInOutError(kAccessDenied);
+    RunCommandWork([&] {
+        if (FitsFullCanvasLayers(converter_.State))
+            writer_.WritePsd(path);
+        else
+            compactWriter_.WritePsd(path);
+    });
 }
 
 void TForm1::ShowUnsupported() {
@@ -75,6 +84,7 @@ void TForm1::ShowUnsupported() {
 }
 
 void TForm1::ShowLoaded(const QString& fileName) {
+    loadedFile_ = LocalPath(fileName);
     Button4->SetEnabled(true);
     Edit1->SetEnabled(true);
     Edit1->SetText(fileName);

@@ -4,6 +4,7 @@
 #include "converter.h"
 #include "dialogs.h"
 #include "form.h"
+#include "compact_psd_writer.h"
 #include "psd_writer.h"
 #include "window_link.h"
 
@@ -50,6 +51,8 @@ private:
 
     Converter converter_{*this};
     PsdWriter writer_{converter_};  // its row buffers serve every save
+    CompactPsdWriter compactWriter_{converter_};  // for images whose full layers a PSD cannot hold
+    std::string loadedFile_;                      // the render being converted
 };
 
 // The one main window, stored by start-up.

@@ -2,6 +2,7 @@
 
 #include "font_spec.h"
 #include "form1.h"
+#include "temporary_files.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -11,6 +12,7 @@ namespace tessary {
 
 void InitializeTessary(widgets::TApplication& application) {
     application.Initialize();
+    RemoveTemporaryFilesOnSignals(CleanUpSignals::Window);
     application.SetTitle(QStringLiteral("Tessary V1.0 (alpha)"));
     // The window's bitmap font and a real bold face for it. Added by file because fontconfig
     // hides bitmap fonts from Qt; a missing file leaves Qt's fallback font, and the window

@@ -136,8 +136,12 @@ class ConversionTest(unittest.TestCase):
     def test_compact_file_shows_the_same_layers_and_the_picture(self):
         hidden = disc_scene(90, 60, 3, seed=13)
         hidden[5, 7] = (11, 22, 33, 0, 0, 2)  # an object's colour under a matte of 0 is kept
+        no_backdrop = disc_scene(160, 90, 7, seed=14)
+        backdrop = no_backdrop[..., 5] == 0
+        no_backdrop[backdrop, 3] = 0  # a render without a backdrop: transparent where no object is
+        no_backdrop[backdrop & (np.arange(160) < 80), 0:3] = 200  # colour that a matte of 0 must hide
         cases = [("plain", disc_scene(300, 200, 9, seed=11), []), ("forced", disc_scene(120, 80, 4, seed=12), ["-b"]),
-                 ("hidden colour", hidden, [])]
+                 ("hidden colour", hidden, []), ("no backdrop", no_backdrop, []), ("no backdrop, forced", no_backdrop, ["-b"])]
         for name, image, options in cases:
             with self.subTest(name):
                 rla = self.write_rla(name.replace(" ", "_") + ".rla", image)
@@ -148,6 +152,7 @@ class ConversionTest(unittest.TestCase):
                 self.assertLess(os.path.getsize(compact) * 4, os.path.getsize(plain))
                 self.assert_same_layers(PSDImage.open(plain), PSDImage.open(compact))
                 self.assert_merged_is_the_picture(compact, image, forced=bool(options))
+                self.assert_imagemagick_shows_the_picture(compact, image, forced=bool(options))
                 identify = subprocess.run(["identify", compact], capture_output=True, text=True, check=True)
                 self.assertEqual(len(identify.stdout.strip().splitlines()), len(PSDImage.open(plain)) + 1)
 
@@ -174,6 +179,23 @@ class ConversionTest(unittest.TestCase):
         self.assertTrue(np.array_equal(merged[solid][:, 0:3], image[solid][:, 0:3]))
         partial = (alpha > 64) & ~solid  # readers take the white matte out again, give or take rounding
         self.assertLessEqual(np.abs(merged[partial][:, 0:3] - image[partial][:, 0:3]).max(initial=0), 3)
+
+    def assert_imagemagick_shows_the_picture(self, path, image, forced):
+        """What a viewer of the merged image alone shows: the render's matte as its transparency,
+        and over white the render over white (ImageMagick takes the white matte out, then puts it back)."""
+        height, width = image.shape[:2]
+
+        def merged(options, raw_format):
+            out = subprocess.run(["convert", path + "[0]", *options, "-depth", "8", raw_format + ":-"],
+                                 capture_output=True, check=True)
+            return np.frombuffer(out.stdout, np.uint8).reshape(height, width, -1).astype(int)
+
+        alpha = np.full((height, width), 255) if forced else image[..., 3].astype(int)
+        # Opaque where the background is forced: it shows the colours under the objects' soft edges.
+        over_white = (image[..., 0:3].astype(int) * alpha[..., None] + 255 * (255 - alpha[..., None]) + 127) // 255
+        self.assertTrue(np.array_equal(merged(["-alpha", "extract"], "gray")[..., 0], alpha), "alpha is not the matte")
+        shown = merged(["-background", "white", "-alpha", "remove"], "rgb")
+        self.assertLessEqual(np.abs(shown - over_white).max(), 1)
 
     def test_usage_errors_exit_with_two(self):
         for args in ([], ["--frobnicate", "a.rla"], ["-o"], ["-j", "0", "a.rla"]):

@@ -1,0 +1,111 @@
+#include "census_report.h"
+
+#include <array>
+#include <cstdio>
+
+namespace tessary {
+
+const char* const kTsvHeader = "file\twidth\theight\tid\tpixels\n";
+
+std::vector<IdCount> CountPixels(const ConversionState& state) {
+    std::array<std::uint64_t, 256> pixels{};
+    const std::uint8_t* ids = state.Plane(kObjectIdSlot);
+    const std::size_t count = state.PixelCount();
+    for (std::size_t p = 0; p < count; ++p) ++pixels[ids[p]];
+    std::vector<IdCount> counts;
+    for (std::int32_t i = 0; i <= state.LastIdIndex; ++i) counts.push_back({state.ObjectIdList[i], pixels[state.ObjectIdList[i]]});
+    return counts;
+}
+
+namespace {
+
+// The length of the valid UTF-8 sequence starting at `at`, or 0.
+std::size_t Utf8Length(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4                   ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8 either.
+    if (lead == 0xE0 && byte(at + 1) < 0xA0) return 0;
+    if (lead == 0xED && byte(at + 1) >= 0xA0) return 0;
+    if (lead == 0xF0 && byte(at + 1) < 0x90) return 0;
+    if (lead == 0xF4 && byte(at + 1) >= 0x90) return 0;
+    return length;
+}
+
+std::string TsvField(const std::string& text) {
+    std::string field;
+    for (const char c : text) {
+        switch (c) {
+        case '\\': field += "\\\\"; break;
+        case '\t': field += "\\t"; break;
+        case '\r': field += "\\r"; break;
+        case '\n': field += "\\n"; break;
+        default: field += c;
+        }
+    }
+    return field;
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& text) {
+    std::string json = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = Utf8Length(text, i);
+        char escape[8];
+        if (length == 0) {
+            std::snprintf(escape, sizeof escape, "\\udc%02x", c);
+            json += escape;
+            ++i;
+            continue;
+        }
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += static_cast<char>(c);
+        } else if (c < 0x20) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            json += escape;
+        } else {
+            json.append(text, i, length);
+        }
+        i += length;
+    }
+    return json + "\"";
+}
+
+std::string CensusReport(const std::string& input, const ConversionState& state, ListFormat format) {
+    const std::vector<IdCount> counts = CountPixels(state);
+    const std::string width = std::to_string(state.Width());
+    const std::string height = std::to_string(state.Height());
+    std::string report;
+    switch (format) {
+    case ListFormat::Text:
+        report = input + ": " + width + " x " + height + " pixels, " + std::to_string(counts.size()) + " object IDs\n";
+        for (const IdCount& count : counts) {
+            char line[64];
+            std::snprintf(line, sizeof line, "  object %3d: %llu pixels\n", count.Id, static_cast<unsigned long long>(count.Pixels));
+            report += line;
+        }
+        break;
+    case ListFormat::Json:
+        report = "{\"file\": " + JsonString(input) + ", \"width\": " + width + ", \"height\": " + height + ", \"ids\": [";
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            report += (i ? ", " : "") + std::string("{\"id\": ") + std::to_string(counts[i].Id) +
+                      ", \"pixels\": " + std::to_string(counts[i].Pixels) + "}";
+        report += "]}\n";
+        break;
+    case ListFormat::Tsv:
+        for (const IdCount& count : counts)
+            report += TsvField(input) + "\t" + width + "\t" + height + "\t" + std::to_string(count.Id) + "\t" +
+                      std::to_string(count.Pixels) + "\n";
+        break;
+    }
+    return report;
+}
+
+}  // namespace tessary

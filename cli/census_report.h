@@ -1,0 +1,29 @@
+#pragma once
+
+#include "cli_options.h"
+#include "conversion_state.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+struct IdCount {
+    int Id;
+    std::uint64_t Pixels;
+};
+
+// Each object ID present, in ascending order, with its number of pixels.
+std::vector<IdCount> CountPixels(const ConversionState& state);
+
+// The --list report of one input in the chosen format, ending with a newline.
+std::string CensusReport(const std::string& input, const ConversionState& state, ListFormat format);
+// What --format=tsv prints once, before the first report.
+extern const char* const kTsvHeader;
+
+// `text` as a JSON string; a byte that is not part of valid UTF-8 becomes \udcXX, as Python's
+// surrogateescape reads it back.
+std::string JsonString(const std::string& text);
+
+}  // namespace tessary

@@ -1,0 +1,45 @@
+#include "messages.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tessary {
+
+std::string Quoted(const std::string& path, bool isOutput) {
+    if (path == "-") return isOutput ? "standard output" : "standard input";
+    std::string quoted = "'";
+    for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+namespace {
+
+std::string Reason(const EInOutError& error) {
+    if (error.SystemError != 0) return std::strerror(error.SystemError);
+    return error.Action == FileAction::Read ? "unexpected end of file" : std::strerror(ENOSPC);
+}
+
+std::string DescribeFileError(const EInOutError& error, const std::string& input) {
+    const bool isInput = error.Path == input && error.Action != FileAction::Create && error.Action != FileAction::Write &&
+                         error.Action != FileAction::Replace;
+    const std::string name = Quoted(error.Path, !isInput);
+    if (error.SystemError == EISDIR) return name + ": " + Reason(error);
+    switch (error.Action) {
+    case FileAction::Open: return "cannot open " + name + ": " + Reason(error);
+    case FileAction::Create: return "cannot create " + name + ": " + Reason(error);
+    case FileAction::Read: return "error reading " + name + ": " + Reason(error);
+    case FileAction::Write: return "error writing " + name + ": " + Reason(error);
+    case FileAction::Replace: return "cannot replace " + name + ": " + Reason(error);
+    }
+    return name + ": " + error.what();
+}
+
+}  // namespace
+
+std::string DescribeFailure(const std::exception& error, const std::string& input) {
+    if (const auto* file = dynamic_cast<const EInOutError*>(&error); file && !file->Path.empty())
+        return DescribeFileError(*file, input);
+    return Quoted(input) + ": " + error.what();
+}
+
+}  // namespace tessary

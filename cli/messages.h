@@ -1,0 +1,23 @@
+#pragma once
+
+#include "file_errors.h"
+
+#include <exception>
+#include <string>
+
+namespace tessary {
+
+// An input that is no render this program reads; the message says what was found.
+class ENotARender : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A file name as messages show it: quoted, or "standard input" / "standard output" for "-".
+std::string Quoted(const std::string& path, bool isOutput = false);
+
+// What went wrong with `input` (or its output), for standard error after "tessary-convert: ":
+// the file at fault, what happened in the system's words. An output error names the output.
+std::string DescribeFailure(const std::exception& error, const std::string& input);
+
+}  // namespace tessary

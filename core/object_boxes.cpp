@@ -1,0 +1,36 @@
+#include "object_boxes.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace tessary {
+
+namespace {
+// Widens `box` to hold columns `first` to `last` of `row`; rows come in ascending order.
+void Extend(ObjectBox& box, std::int32_t row, std::int32_t first, std::int32_t last) {
+    if (box.Empty()) {
+        box = {row, first, row + 1, last + 1};
+        return;
+    }
+    box.Left = std::min(box.Left, first);
+    box.Right = std::max(box.Right, last + 1);
+    box.Bottom = row + 1;
+}
+}  // namespace
+
+ObjectBoxes FindObjectBoxes(const std::uint8_t* ids, std::int32_t width, std::int32_t height) {
+    ObjectBoxes boxes{};
+    for (std::int32_t row = 0; row < height; ++row) {
+        const std::uint8_t* line = ids + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
+        // Objects come in runs along a row, so a box changes only where a run ends.
+        std::int32_t start = 0;
+        for (std::int32_t x = 1; x <= width; ++x) {
+            if (x < width && line[x] == line[start]) continue;
+            Extend(boxes[line[start]], row, start, x - 1);
+            start = x;
+        }
+    }
+    return boxes;
+}
+
+}  // namespace tessary

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tessary {
+
+// The smallest box around the pixels of one object ID: rows Top to Bottom - 1, columns Left to
+// Right - 1. An ID without pixels has an empty box (Bottom <= Top).
+struct ObjectBox {
+    std::int32_t Top = 0, Left = 0, Bottom = 0, Right = 0;
+    bool Empty() const { return Bottom <= Top; }
+    bool operator==(const ObjectBox&) const = default;
+};
+
+using ObjectBoxes = std::array<ObjectBox, 256>;
+
+// The boxes of all IDs in one pass over a plane of object IDs, `height` rows of `width` bytes,
+// top row first. Takes the decoded plane only, so it does not depend on how it was decoded.
+ObjectBoxes FindObjectBoxes(const std::uint8_t* ids, std::int32_t width, std::int32_t height);
+
+}  // namespace tessary
