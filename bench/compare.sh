@@ -4,10 +4,15 @@
 #   (b) dd writing the same number of bytes to the same folder (the write limit)
 #   (c) tessary-convert --list against OpenImageIO's iinfo --stats on a 3840 x 2160 file
 #   (d) ImageMagick writing a single-layer PSD of the same picture from an uncompressed TIFF
+#   (e) tessary-convert --compact on 3840 x 2160 renders of 38 and of 256 object IDs, side by
+#       side: sample discs, and thin objects (stripes as tall as the picture) whose every box
+#       spans all rows; a compact save costs the layers' boxes, so 256 IDs should take < 2 x 38
 # and the size of a --compact file against ImageMagick's RLE-compressed PSD.
-# Usage: bench/compare.sh [FOLDER] (default out/bench); RUNS=n sets the runs per command (7).
+# Usage: bench/compare.sh [FOLDER] (default out/bench); RUNS=n sets the runs per command (7);
+# TESSARY_BUILD=DIR measures the programs already built in DIR instead of building build/.
 set -eu
 cd "$(dirname "$0")/.."
+root=$(pwd)
 folder=${1:-out/bench}
 runs=${RUNS:-7}
 
@@ -16,16 +21,26 @@ command -v iinfo >/dev/null && command -v convert >/dev/null && command -v bc >/
     $as_root apt-get install -y -q --no-install-recommends openimageio-tools imagemagick time bc >/dev/null
 }
 scripts/install-deps.sh
-scripts/build.sh release >/dev/null
-convert_bin=$(pwd)/build/cli/tessary-convert
+if [ -n "${TESSARY_BUILD:-}" ]; then
+    build_dir=$(cd "$TESSARY_BUILD" && pwd)
+else
+    scripts/build.sh release >/dev/null
+    build_dir=$root/build
+fi
+convert_bin=$build_dir/cli/tessary-convert
 mkdir -p "$folder"
 cd "$folder"
 
-build_dir=$(dirname "$convert_bin")/..
 "$build_dir/tools/tessary-make-sample" hd.rla 1920 1080 31
 "$build_dir/tools/tessary-make-sample" uhd.rla 3840 2160 31
+# (e): the sample tool's objects are IDs 1 to N beside the backdrop's 0
+"$build_dir/tools/tessary-make-sample" uhd-38ids.rla 3840 2160 37
+"$build_dir/tools/tessary-make-sample" uhd-256ids.rla 3840 2160 255
+/usr/bin/python3 "$root/bench/thin_objects.py" thin-38ids.rla 3840 2160 38
+/usr/bin/python3 "$root/bench/thin_objects.py" thin-256ids.rla 3840 2160 256
 "$convert_bin" -q --compact hd.rla -o hd-compact.psd
-convert 'hd-compact.psd[0]' -compress none hd.tif
+# The merged image carries the matte as transparency; the TIFF is the flat picture, on white.
+convert 'hd-compact.psd[0]' -background white -alpha remove -alpha off -compress none hd.tif
 convert hd.tif -compress RLE hd-imagemagick-rle.psd
 
 now() { date +%s%N; }
@@ -38,6 +53,7 @@ stats() { sort -n | awk '{v[NR] = $1} END {printf "%.4f %.4f", v[1], (NR % 2 ? v
 "$convert_bin" -q hd.rla -o hd.psd
 bytes=$(stat -c %s hd.psd)
 : >tessary.times; : >dd.times; : >list.times; : >iinfo.times; : >imagemagick.times
+for input in uhd-38ids uhd-256ids thin-38ids thin-256ids; do : >"compact-$input.times"; done
 i=0
 while [ $i -lt "$runs" ]; do
     seconds "$convert_bin" -q hd.rla -o hd.psd >>tessary.times
@@ -45,6 +61,9 @@ while [ $i -lt "$runs" ]; do
     seconds "$convert_bin" --list uhd.rla >>list.times
     seconds iinfo --stats uhd.rla >>iinfo.times
     seconds convert hd.tif -compress none hd-imagemagick.psd >>imagemagick.times
+    for input in uhd-38ids uhd-256ids thin-38ids thin-256ids; do
+        seconds "$convert_bin" -q --compact "$input.rla" -o "$input-compact.psd" >>"compact-$input.times"
+    done
     i=$((i + 1))
 done
 
@@ -65,9 +84,23 @@ printf '%-46s %9s %9s %10s\n' "dd, the same number of bytes" "$d_min" "$d_med" "
 printf '%-46s %9s %9s %10s\n' "tessary-convert --list uhd.rla" "$l_min" "$l_med" "$(peak "$convert_bin" --list uhd.rla)"
 printf '%-46s %9s %9s %10s\n' "iinfo --stats uhd.rla (OpenImageIO)" "$o_min" "$o_med" "$(peak iinfo --stats uhd.rla)"
 printf '%-46s %9s %9s %10s\n' "convert hd.tif hd.psd (ImageMagick)" "$m_min" "$m_med" "$(peak convert hd.tif -compress none hd-imagemagick.psd)"
+set -- $(stats <compact-uhd-38ids.times); disc38_min=$1 disc38_med=$2
+set -- $(stats <compact-uhd-256ids.times); disc256_min=$1 disc256_med=$2
+set -- $(stats <compact-thin-38ids.times); thin38_min=$1 thin38_med=$2
+set -- $(stats <compact-thin-256ids.times); thin256_min=$1 thin256_med=$2
+compact_row() {  # INPUT MIN MEDIAN
+    printf '%-46s %9s %9s %10s\n' "tessary-convert --compact $1.rla" "$2" "$3" \
+        "$(peak "$convert_bin" -q --compact "$1.rla" -o "$1-compact.psd")"
+}
+compact_row uhd-38ids "$disc38_min" "$disc38_med"
+compact_row uhd-256ids "$disc256_min" "$disc256_med"
+compact_row thin-38ids "$thin38_min" "$thin38_med"
+compact_row thin-256ids "$thin256_min" "$thin256_med"
 echo
 echo "tessary / dd, time:                 min $(ratio "$t_min" "$d_min")   median $(ratio "$t_med" "$d_med")"
 echo "OpenImageIO / tessary --list, time: min $(ratio "$o_min" "$l_min")   median $(ratio "$o_med" "$l_med")"
 echo "tessary / ImageMagick, samples/s:   min $(ratio "$samples_tessary * $m_min" "$samples_imagemagick * $t_min")   median $(ratio "$samples_tessary * $m_med" "$samples_imagemagick * $t_med")"
+echo "compact 256 / 38 IDs, discs, time:  min $(ratio "$disc256_min" "$disc38_min")   median $(ratio "$disc256_med" "$disc38_med")"
+echo "compact 256 / 38 IDs, thin, time:   min $(ratio "$thin256_min" "$thin38_min")   median $(ratio "$thin256_med" "$thin38_med")"
 echo "compact / ImageMagick RLE, size:    $(ratio "$(stat -c %s hd-compact.psd)" "$(stat -c %s hd-imagemagick-rle.psd)") ($(stat -c %s hd-compact.psd) / $(stat -c %s hd-imagemagick-rle.psd) bytes)"
 rm -f dd.out

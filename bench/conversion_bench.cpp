@@ -1,6 +1,8 @@
 // Throughput of each stage of a conversion, with the memory system's own limit beside decoding.
 #include "bench_inputs.h"
+#include "compact_psd_writer.h"
 #include "converter.h"
+#include "object_boxes.h"
 #include "psd_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -111,11 +113,33 @@ void BM_WritePsd(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 
+// The boxes of all objects of a 3840 x 2160 frame: one pass over its ID plane.
+void BM_FindObjectBoxes(benchmark::State& state) {
+    SilentLink link;
+    auto converter = Loaded(link, File(3840, 2160, static_cast<int>(state.range(0)), Content::MostlyRuns));
+    const ConversionState& s = converter->State;
+    for (auto _ : state) benchmark::DoNotOptimize(FindObjectBoxes(s.Plane(kObjectIdSlot), s.Width(), s.Height()));
+    state.SetItemsProcessed(state.iterations() * 3840 * 2160);
+}
+
+// A compact save of a 3840 x 2160 frame: its cost follows the layers' boxes, not their number.
+void BM_WriteCompactPsd(benchmark::State& state) {
+    SilentLink link;
+    auto converter = Loaded(link, File(3840, 2160, static_cast<int>(state.range(0)), Content::MostlyRuns));
+    CompactPsdWriter writer(*converter);
+    const std::string path = (std::filesystem::temp_directory_path() / "tessary-bench-compact.psd").string();
+    for (auto _ : state) writer.WritePsd(path);
+    state.counters["layers"] = static_cast<double>(converter->State.LayerCount());
+    std::filesystem::remove(path);
+}
+
 BENCHMARK(BM_DecodeImage)->Apply(DecodeShapes);
 BENCHMARK(BM_FillDecodedBytes)->Apply(DecodeShapes);
 BENCHMARK(BM_BuildLayer)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PackRow)->Arg(1920)->Arg(3840);
 BENCHMARK(BM_WritePsd)->Arg(1)->Arg(8)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindObjectBoxes)->Arg(38)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCompactPsd)->Arg(38)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tessary::bench

@@ -84,7 +84,7 @@ void CompactPsdWriter::BuildMergedRow(std::int32_t row, int channel, std::uint8_
     const std::uint8_t* colour = s.PlaneRow(kRedSlot + channel, row);
     for (std::size_t x = 0; x < width; ++x) {
         const unsigned alpha = opaque ? 255U : matte[x];
-        out[x] = alpha ? colour[x] : 0;
+        out[x] = static_cast<std::uint8_t>((colour[x] * alpha + 255U * (255U - alpha) + 127U) / 255U);
     }
 }
 

@@ -5,30 +5,59 @@
 namespace tessary {
 namespace {
 
-TEST(ParseArguments, OptionsMayStandBeforeOrAfterTheInputs) {
+TEST(ParseArguments, GnuStyleOptionsBeforeOrAfterTheInputs) {
     const CliOptions options = ParseArguments({"in.rla", "-o", "out.psd", "--force-background"});
     EXPECT_EQ(options.Inputs, std::vector<std::string>{"in.rla"});
     EXPECT_EQ(options.Output, "out.psd");
     EXPECT_TRUE(options.ForceBackground);
-    const CliOptions more = ParseArguments({"-b", "a.rla", "-q", "--list", "--", "-odd.rla"});
-    EXPECT_EQ(more.Inputs, (std::vector<std::string>{"a.rla", "-odd.rla"}));
-    EXPECT_TRUE(more.ForceBackground && more.Quiet && more.List);
+    const CliOptions combined = ParseArguments({"-bq", "a.rla", "--output-dir=out", "--", "-odd.rla"});
+    EXPECT_EQ(combined.Inputs, (std::vector<std::string>{"a.rla", "-odd.rla"}));
+    EXPECT_TRUE(combined.ForceBackground && combined.Quiet);
+    EXPECT_EQ(ParseArguments({"-ob.psd", "a.rla"}).Output, "b.psd");
+    EXPECT_EQ(ParseArguments({"-o", "-", "-"}).Inputs, std::vector<std::string>{"-"});
+    EXPECT_EQ(ParseArguments({"--list", "--format=json", "a.rla"}).Format, ListFormat::Json);
+    EXPECT_EQ(ParseArguments({"--list", "--format", "tsv", "a.rla"}).Format, ListFormat::Tsv);
 }
 
-TEST(ParseArguments, JobsDefaultToTheProcessorCount) {
+TEST(ParseArguments, JobsZeroOrNoneMeanOnePerCore) {
     EXPECT_EQ(ParseArguments({"-j", "3", "a.rla"}).Jobs, 3U);
     EXPECT_EQ(ParseArguments({"a.rla", "-j12"}).Jobs, 12U);
+    EXPECT_EQ(ParseArguments({"a.rla", "--jobs=5"}).Jobs, 5U);
     EXPECT_GE(ParseArguments({"a.rla"}).Jobs, 1U);
+    EXPECT_EQ(ParseArguments({"-j0", "a.rla"}).Jobs, ParseArguments({"a.rla"}).Jobs);
 }
 
 TEST(ParseArguments, UsageErrors) {
     const std::vector<std::vector<std::string>> bad = {
-        {}, {"-o"}, {"--bogus", "a.rla"}, {"-o", "x.psd", "a.rla", "b.rla"}, {"-o", "x.psd", "-d", "dir", "a.rla"},
+        {},
+        {"-o"},
+        {"--bogus", "a.rla"},
+        {"-o", "x.psd", "a.rla", "b.rla"},
+        {"-o", "x.psd", "-d", "dir", "a.rla"},
+        {"--list", "-o", "x.psd", "a.rla"},
+        {"--list", "-b", "a.rla"},
+        {"--list", "--compact", "a.rla"},
+        {"--list", "-d", "out", "a.rla"},
+        {"--format=json", "a.rla"},
+        {"--list", "--format=xml", "a.rla"},
+        {"-"},                    // standard input has no name to derive an output from
+        {"-o", "x.psd", "-", "-"},  // and can be read once
     };
     for (const auto& arguments : bad) EXPECT_THROW(ParseArguments(arguments), UsageError) << ::testing::PrintToString(arguments);
-    for (const char* jobs : {"0", "-1", "x", "99999"}) EXPECT_THROW(ParseArguments({"-j", jobs, "a.rla"}), UsageError) << jobs;
+    for (const char* jobs : {"-1", "x", "99999"}) EXPECT_THROW(ParseArguments({"-j", jobs, "a.rla"}), UsageError) << jobs;
     EXPECT_TRUE(ParseArguments({"--help"}).Help);
     EXPECT_TRUE(ParseArguments({"--version"}).Version);
+}
+
+// --help is written by hand; every long option the parser knows must be in it.
+TEST(ParseArguments, HelpListsEveryLongOption) {
+    for (const char* option : {"--output", "--output-dir", "--force-background", "--compact", "--jobs", "--list", "--format",
+                               "--quiet", "--help", "--version"}) {
+        EXPECT_NE(std::string(kUsageText).find(option), std::string::npos) << option;
+        const bool takesValue = std::string(option) == "--output" || std::string(option) == "--output-dir" ||
+                                std::string(option) == "--jobs" || std::string(option) == "--format";
+        if (!takesValue) EXPECT_NO_THROW(ParseArguments({option, "a.rla"})) << option;
+    }
 }
 
 TEST(OutputPathFor, ReplacesTheExtensionBesideTheInputOrInTheFolder) {

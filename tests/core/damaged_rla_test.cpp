@@ -109,22 +109,18 @@ std::string LoadMessageWithin(rlim_t addressSpace, const std::string& path) {
     return message;
 }
 
-std::set<std::string> Names(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
-}
 
 // A damaged file, made from a good one, and the message that refuses it (or kDecodes).
 struct DamageCase {
     const char* name;
     std::function<void(std::vector<std::uint8_t>&)> damage;
     std::string message;
+    std::string notARender = "";  // what the converter says it found, for a file that is no render
 };
 
 class DamagedRlaTest : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(DamagedRlaTest, LoadAndConverterGiveTheSameMessageAndWriteNothingForARefusedFile) {
+TEST_P(DamagedRlaTest, LoadAndConverterGiveTheirMessagesAndWriteNothingForARefusedFile) {
     TempFolder folder;
     const std::string input = folder.Path("in.rla");
     std::vector<std::uint8_t> file = GoodFile();
@@ -135,17 +131,20 @@ TEST_P(DamagedRlaTest, LoadAndConverterGiveTheSameMessageAndWriteNothingForARefu
     EXPECT_EQ(LoadMessage(input), GetParam().message);
     const ConvertRun run = RunConvert(input);
     EXPECT_EQ(run.status, decodes ? 0 : 1);
-    EXPECT_EQ(run.errors, decodes ? "" : input + ": " + GetParam().message + "\n");
+    const std::string& found = GetParam().notARender;
+    const std::string said = found.empty() ? GetParam().message : "not an RLA or RPF render (" + found + ")";
+    EXPECT_EQ(run.errors, decodes ? "" : "tessary-convert: '" + input + "': " + said + "\n");
     const std::set<std::string> written = decodes ? std::set<std::string>{"in.rla", "in.psd"} : std::set<std::string>{"in.rla"};
-    EXPECT_EQ(Names(folder.Root()), written);
+    EXPECT_EQ(testing::NamesIn(folder.Root()), written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, DamagedRlaTest,
     ::testing::Values(
-        DamageCase{"Empty", [](auto& f) { f.clear(); }, "File Type Not Supported"},
-        DamageCase{"Bytes416", [](auto& f) { f.resize(416); }, "File Type Not Supported"},
-        DamageCase{"WrongFormatMark", [](auto& f) { f[416] = 'o'; }, "File Type Not Supported"},
+        DamageCase{"Empty", [](auto& f) { f.clear(); }, "File Type Not Supported", "the file holds only 0 bytes"},
+        DamageCase{"Bytes416", [](auto& f) { f.resize(416); }, "File Type Not Supported", "the file holds only 416 bytes"},
+        DamageCase{"WrongFormatMark", [](auto& f) { f[416] = 'o'; }, "File Type Not Supported",
+                   "byte 416 is 0x6F, the header declares no channel layout"},
         DamageCase{"ShorterThanTheHeader", [](auto& f) { f.resize(600); },
                    "Damaged RLA file: the file has 600 bytes, less than the 740-byte header"},
         DamageCase{"HeaderOnly", [](auto& f) { f.resize(740); },
@@ -216,8 +215,8 @@ TEST(DamagedRla, ImageBeyondTheMemoryAtHandIsOutOfMemoryThroughTheLoadAndTheConv
     EXPECT_EQ(LoadMessageWithin(kAddressSpace, input), "Out of memory");
     const ConvertRun run = RunConvert(input, kAddressSpace);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, input + ": Out of memory\n");
-    EXPECT_EQ(Names(folder.Root()), std::set<std::string>{"in.rla"});
+    EXPECT_EQ(run.errors, "tessary-convert: '" + input + "': Out of memory\n");
+    EXPECT_EQ(testing::NamesIn(folder.Root()), std::set<std::string>{"in.rla"});
 }
 
 TEST(DamagedRla, ARefusedFileLeavesTheSizeOfTheEarlierImage) {

@@ -94,9 +94,10 @@ class ConversionTest(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         # Files convert side by side, so their messages come in the order they finish.
         self.assertEqual(sorted(result.stderr.splitlines()), sorted([
-            not_rla + ": File Type Not Supported",
-            damaged + ": Damaged RLA file: row 0 runs past the end of the file",
-            missing + ": File not found",
+            "tessary-convert: '%s': not an RLA or RPF render (byte 416 is 0x78, the header declares no channel layout)"
+            % not_rla,
+            "tessary-convert: '%s': Damaged RLA file: row 0 runs past the end of the file" % damaged,
+            "tessary-convert: cannot open '%s': No such file or directory" % missing,
         ]))
         self.assertEqual(os.listdir(outputs), ["good.psd"])
 
@@ -130,7 +131,7 @@ class ConversionTest(unittest.TestCase):
         result = run("-j", "2", first, second)
         self.assertEqual(result.returncode, 1)
         out = os.path.join(self.dir, "shot.psd")
-        self.assertEqual(result.stderr.strip(), second + ": " + out + " is already the output of " + first)
+        self.assertEqual(result.stderr.strip(), "tessary-convert: '%s' is already the output of '%s'" % (out, first))
         self.assert_psd_shows(out, disc_scene(20, 10, 2))
 
     def test_compact_file_shows_the_same_layers_and_the_picture(self):
@@ -198,11 +199,18 @@ class ConversionTest(unittest.TestCase):
         self.assertLessEqual(np.abs(shown - over_white).max(), 1)
 
     def test_usage_errors_exit_with_two(self):
-        for args in ([], ["--frobnicate", "a.rla"], ["-o"], ["-j", "0", "a.rla"]):
+        cases = [[], ["--frobnicate", "a.rla"], ["-o"], ["-j", "x", "a.rla"], ["-o", "x.psd", "a.rla", "b.rla"],
+                 ["--list", "-o", "x.psd", "a.rla"], ["--list", "-d", "out", "a.rla"], ["--list", "-b", "a.rla"],
+                 ["--list", "--compact", "a.rla"], ["--format=json", "a.rla"], ["--list", "--format=yaml", "a.rla"],
+                 ["-"], ["-o", "x.psd", "-", "-"]]
+        for args in cases:
             with self.subTest(args=args):
                 result = run(*args)
                 self.assertEqual(result.returncode, 2)
-                self.assertIn("Usage: tessary-convert", result.stderr)
+                lines = result.stderr.splitlines()
+                self.assertEqual(len(lines), 2, result.stderr)
+                self.assertTrue(lines[0].startswith("tessary-convert: "), lines[0])
+                self.assertEqual(lines[1], "Try 'tessary-convert --help' for more information.")
         self.assertEqual(run("--help").returncode, 0)
         self.assertRegex(run("--version").stdout, r"^tessary-convert \d+\.\d+")
 
