@@ -163,6 +163,22 @@ TEST_F(PsdWriterTest, TooManyLayersForThePsdLengthFieldsIsRefusedBeforeWriting) 
     EXPECT_TRUE(std::filesystem::is_empty(folder.Root()));
 }
 
+// Where the full-canvas layout stops fitting: a 4K frame holds 127 such layers, not 128.
+TEST(FitsFullCanvasLayers, TheLayerSectionMustFitThirtyTwoBits) {
+    const struct {
+        std::int32_t width, height, layers;
+        bool fits;
+    } table[] = {{3840, 2160, 127, true}, {3840, 2160, 128, false}, {2048, 2048, 251, true},
+                 {2048, 2048, 252, false}, {30000, 30000, 1, true},  {30000, 30000, 2, false}};
+    for (const auto& row : table) {
+        ConversionState state;
+        state.LastColumn = row.width - 1;
+        state.LastRow = row.height - 1;
+        state.LastIdIndex = row.layers - 1;
+        EXPECT_EQ(FitsFullCanvasLayers(state), row.fits) << row.width << " x " << row.height << ", " << row.layers;
+    }
+}
+
 // A file-size limit makes the write fail part-way, as a full disk does.
 class FileSizeLimit {
 public:

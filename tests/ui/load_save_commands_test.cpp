@@ -310,6 +310,18 @@ private slots:
         }
     }
 
+    // Typing the render's own name into the save dialog would replace the render by its PSD.
+    void savingOverTheLoadedRenderIsRefused() {
+        const QByteArray render = ReadFile(GoodFile());
+        TForm1 form;
+        Load(form, GoodFile());
+        Save(form, GoodFile());
+        QCOMPARE(ReadFile(GoodFile()), render);
+        QCOMPARE(Dialogs().ErrorBoxes.size(), 1u);
+        QCOMPARE(Dialogs().ErrorBoxes.front().Text, QStringLiteral("File access denied."));
+        QCOMPARE(Observe(form), LoadedState(GoodFile()));
+    }
+
     // Owned by the main form, so that closing one never counts as closing the last window.
     void dialogsAndBoxesBelongToTheMainForm() {
         TForm1* form = nullptr;
