@@ -116,7 +116,7 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
     packed_.resize(PackBitsBound(width));
     rowCounts_.assign(2 * static_cast<std::size_t>(s.Height()), 0);
 
-    OutputFile file(path);
+    OutputFile file(path, /*seeksBack=*/true);  // row counts are filled in after their rows
     blocks_.PatchBlocks(s.Width(), s.Height(), layers);
     mergedOpaque_ = s.IdPresent[0] && link.CheckBox1Checked();
     // The layer records go where they belong once their bounds and lengths are known.

@@ -56,7 +56,9 @@ TEST(ParseArguments, HelpListsEveryLongOption) {
         EXPECT_NE(std::string(kUsageText).find(option), std::string::npos) << option;
         const bool takesValue = std::string(option) == "--output" || std::string(option) == "--output-dir" ||
                                 std::string(option) == "--jobs" || std::string(option) == "--format";
-        if (!takesValue) EXPECT_NO_THROW(ParseArguments({option, "a.rla"})) << option;
+        if (!takesValue) {
+            EXPECT_NO_THROW(ParseArguments({option, "a.rla"})) << option;
+        }
     }
 }
 

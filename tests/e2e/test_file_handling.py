@@ -15,6 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from psd_expectations import assert_psd_shows  # noqa: E402
+from psd_tools import PSDImage  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
 
 CONVERT = os.environ["TESSARY_CONVERT"]
@@ -194,6 +195,11 @@ class FileHandlingTest(unittest.TestCase):
         both = run("-q", "-o", "-", "-", input=self.rla_bytes)
         self.assertEqual(both.stdout, want)
 
+        # The compact writer goes back to fill in lengths: a pipe gets them from a scratch file.
+        self.assertEqual(run("-q", "--compact", "-o", self.path("compact.psd"), self.rla).returncode, 0)
+        compact_out = run("-q", "--compact", "-o", "-", self.rla)
+        self.assertEqual((compact_out.returncode, compact_out.stdout), (0, read_all(self.path("compact.psd"))))
+
         # A reader that stops early ends the converter by the broken pipe, as `head` expects.
         larger = self.path("larger.rla")
         subprocess.run([MAKE_SAMPLE, larger, "400", "300", "6"], check=True)
@@ -229,6 +235,16 @@ class FileHandlingTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stderr.strip(), message)
                 self.assertEqual(result.stdout, "")
+
+    def test_too_many_layers_for_full_canvas_ones_give_the_compact_form(self):
+        frame = self.path("crowded.rla")
+        subprocess.run([MAKE_SAMPLE, frame, "3840", "2160", "130"], check=True)
+        result = run(frame, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("writing the compact form instead", result.stderr)
+        psd = PSDImage.open(self.path("crowded.psd"))
+        self.assertEqual((psd.width, psd.height, len(psd)), (3840, 2160, 131))
+        self.assertEqual(self.leftovers(), [])
 
     def test_force_background_without_object_zero_warns(self):
         image = disc_scene(30, 20, 2, seed=3)
