@@ -2,11 +2,14 @@
 #include "fixture_files.h"
 #include "output_file.h"
 #include "psd_writer.h"
+#include "temporary_files.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -51,6 +54,8 @@ protected:
             EXPECT_STREQ(error.what(), message);
         }
     }
+
+    pid_t StallSave(const std::string& target, const std::function<void()>& prepare);
 
     const std::vector<std::uint8_t> oldFile{'o', 'l', 'd', 0, 255};
     TempFolder folder;
@@ -98,23 +103,38 @@ TEST_F(FailingDiskTest, MissingFolderIsInvalidFilenameAndCreatesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(folder.Root()));
 }
 
-// SIGKILL cannot be caught: the temporary file stays, hidden and clearly named, and harms no
-// later save. (The signals that can be caught remove it: the converter's tests.)
-TEST_F(FailingDiskTest, SaveKilledMidwayLeavesTheOldFileAndATemporaryFileThatHarmsNoLaterSave) {
-    const std::string target = folder.Path("out.psd");
-    WriteBytes(target, oldFile);
+// Starts a save of `target` in a child process, which first runs `prepare`; returns once the
+// save is half written and stopped there for good.
+pid_t FailingDiskTest::StallSave(const std::string& target, const std::function<void()>& prepare) {
     int stalled[2];
-    ASSERT_EQ(::pipe(stalled), 0);
+    if (::pipe(stalled) != 0) return -1;
     const pid_t child = ::fork();
     if (child == 0) {
+        prepare();
         link.StallFd = stalled[1];
         writer.WritePsd(target);
         ::_exit(0);  // not reached when the save stalls
     }
     ::close(stalled[1]);
     char signal = 0;
-    ASSERT_EQ(::read(stalled[0], &signal, 1), 1) << "the save did not reach its second layer";
+    const bool reached = ::read(stalled[0], &signal, 1) == 1;
     ::close(stalled[0]);
+    return reached ? child : -1;
+}
+
+int EndedBy(pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+// SIGKILL cannot be caught: the temporary file stays, hidden and clearly named, and harms no
+// later save.
+TEST_F(FailingDiskTest, SaveKilledMidwayLeavesTheOldFileAndATemporaryFileThatHarmsNoLaterSave) {
+    const std::string target = folder.Path("out.psd");
+    WriteBytes(target, oldFile);
+    const pid_t child = StallSave(target, [] {});
+    ASSERT_GT(child, 0) << "the save did not reach its second layer";
     std::set<std::string> names = NamesIn(folder.Root());
     ASSERT_EQ(names.size(), 2U);
     names.erase("out.psd");
@@ -122,9 +142,7 @@ TEST_F(FailingDiskTest, SaveKilledMidwayLeavesTheOldFileAndATemporaryFileThatHar
     EXPECT_TRUE(partial.starts_with(".tessary-")) << partial;
     EXPECT_GT(std::filesystem::file_size(folder.Path(partial)), 0U) << "nothing written yet";
     ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_EQ(EndedBy(child), SIGKILL);
 
     EXPECT_EQ(ReadBytes(target), oldFile);
     EXPECT_EQ(NamesIn(folder.Root()), (std::set<std::string>{"out.psd", partial}));
@@ -134,6 +152,25 @@ TEST_F(FailingDiskTest, SaveKilledMidwayLeavesTheOldFileAndATemporaryFileThatHar
     TempFolder elsewhere;
     writer.WritePsd(elsewhere.Path("out.psd"));
     EXPECT_EQ(ReadBytes(target), ReadBytes(elsewhere.Path("out.psd")));
+}
+
+// The signals that end the window remove the temporary file first, and the window still ends
+// by them; a broken pipe is left to fail the save instead.
+TEST_F(FailingDiskTest, SignalsThatEndTheWindowRemoveItsTemporaryFile) {
+    const std::string target = folder.Path("out.psd");
+    WriteBytes(target, oldFile);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        const pid_t child = StallSave(target, [] {
+            for (const int caught : {SIGTERM, SIGHUP, SIGINT}) std::signal(caught, SIG_DFL);
+            RemoveTemporaryFilesOnSignals(CleanUpSignals::Window);
+        });
+        ASSERT_GT(child, 0) << "the save did not reach its second layer";
+        EXPECT_EQ(NamesIn(folder.Root()).size(), 2U) << "no temporary file";
+        ::kill(child, signal);
+        EXPECT_EQ(EndedBy(child), signal);
+        EXPECT_EQ(NamesIn(folder.Root()), std::set<std::string>{"out.psd"}) << strsignal(signal);
+        EXPECT_EQ(ReadBytes(target), oldFile);
+    }
 }
 
 }  // namespace
