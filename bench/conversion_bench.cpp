@@ -118,7 +118,7 @@ void BM_FindObjectBoxes(benchmark::State& state) {
     SilentLink link;
     auto converter = Loaded(link, File(3840, 2160, static_cast<int>(state.range(0)), Content::MostlyRuns));
     const ConversionState& s = converter->State;
-    for (auto _ : state) benchmark::DoNotOptimize(FindObjectBoxes(s.Plane(kObjectIdSlot), s.Width(), s.Height()));
+    for (auto _ : state) benchmark::DoNotOptimize(FindObjectBoxes(s.ObjectIds.Data(), s.Width(), s.Height()));
     state.SetItemsProcessed(state.iterations() * 3840 * 2160);
 }
 

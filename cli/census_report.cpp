@@ -1,6 +1,5 @@
 #include "census_report.h"
 
-#include <array>
 #include <cstdio>
 
 namespace tessary {
@@ -8,8 +7,8 @@ namespace tessary {
 const char* const kTsvHeader = "file\twidth\theight\tid\tpixels\n";
 
 std::vector<IdCount> CountPixels(const ConversionState& state) {
-    std::array<std::uint64_t, 256> pixels{};
-    const std::uint8_t* ids = state.Plane(kObjectIdSlot);
+    std::vector<std::uint64_t> pixels(kIdCount);
+    const std::uint16_t* ids = state.ObjectIds.Data();
     const std::size_t count = state.PixelCount();
     for (std::size_t p = 0; p < count; ++p) ++pixels[ids[p]];
     std::vector<IdCount> counts;

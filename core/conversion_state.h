@@ -1,11 +1,13 @@
 #pragma once
 
-#include "input_bytes.h"
 #include "growing_array.h"
+#include "input_bytes.h"
+#include "object_boxes.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tessary {
 
@@ -19,12 +21,6 @@ static_assert(sizeof(SourcePixel) == 6);
 // The channel blocks of a row, in file order; each fills one field of SourcePixel.
 enum SourceSlot : int { kRedSlot, kGreenSlot, kBlueSlot, kMatteSlot, kExtraSlot, kObjectIdSlot, kSourceSlots };
 
-// Which object IDs occur in one row: bit v of word v / 64.
-using IdSet = std::array<std::uint64_t, 4>;
-
-inline bool Contains(const IdSet& set, int id) { return (set[id >> 6] >> (id & 63)) & 1U; }
-inline void Add(IdSet& set, int id) { set[id >> 6] |= std::uint64_t{1} << (id & 63); }
-
 // Everything a conversion knows. The decoded image is kept as one plane per channel block so
 // that runs decode to plain fills and layer rows are built from contiguous bytes; in each
 // plane row r, column c is entry r * (LastColumn + 1) + c.
@@ -32,9 +28,10 @@ struct ConversionState {
     InputBytes FileBuffer;
     double ProgressStep = 0;
     GrowingArray<std::uint8_t> SourcePixels;  // kSourceSlots planes of W x H bytes
-    GrowingArray<IdSet> RowIds;                // the object IDs of each row
-    std::array<std::uint8_t, 256> IdPresent{};
-    std::array<std::uint8_t, 256> ObjectIdList{};
+    GrowingArray<std::uint16_t> ObjectIds;     // W x H: the object ID of every pixel
+    ObjectBoxes Boxes;                         // from the census: the box around each ID's pixels
+    std::vector<std::uint8_t> IdPresent;       // from the census: 1 for each ID that occurs
+    std::vector<std::uint16_t> ObjectIdList;   // the IDs that occur, ascending
     GrowingArray<std::uint32_t> RowOffsets;
     std::int32_t RowIndex = 0;
     std::int32_t LastColumn = 0;
@@ -54,6 +51,9 @@ struct ConversionState {
     const std::uint8_t* Plane(int slot) const { return SourcePixels.Data() + slot * PixelCount(); }
     const std::uint8_t* PlaneRow(int slot, std::int32_t row) const {
         return Plane(slot) + static_cast<std::size_t>(row) * static_cast<std::size_t>(Width());
+    }
+    const std::uint16_t* IdRow(std::int32_t row) const {
+        return ObjectIds.Data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(Width());
     }
     SourcePixel PixelAt(std::size_t index) const {
         const std::size_t n = PixelCount();

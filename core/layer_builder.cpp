@@ -9,8 +9,10 @@ void Converter::BuildLayer() {
     State.ForcedLayer = Link.CheckBox1Checked() && State.CurrentId == 0;
 }
 
+// Rows outside the box of the layer's object hold none of its pixels.
 bool Converter::LayerRowIsEmpty(std::int32_t row) const {
-    return !State.ForcedLayer && !Contains(State.RowIds[row], State.CurrentId);
+    const ObjectBox& box = State.Boxes[static_cast<std::size_t>(State.CurrentId)];
+    return !State.ForcedLayer && (row < box.Top || row >= box.Bottom);
 }
 
 void Converter::BuildLayerRow(std::int32_t row, int channel, std::uint8_t* out, std::int32_t left,
@@ -27,10 +29,10 @@ void Converter::BuildLayerRow(std::int32_t row, int channel, std::uint8_t* out, 
     }
     // A pixel of another object is transparent black; one of this object keeps its colour even
     // where its matte is 0.
-    const std::uint8_t* __restrict ids = s.PlaneRow(kObjectIdSlot, row) + left;
+    const std::uint16_t* __restrict ids = s.IdRow(row) + left;
     const std::uint8_t* __restrict from = source;
     std::uint8_t* __restrict to = out;
-    const auto id = static_cast<std::uint8_t>(s.CurrentId);
+    const auto id = static_cast<std::uint16_t>(s.CurrentId);
     // A mask rather than a branch, so that the loop runs on whole vectors.
     for (std::size_t x = 0; x < columns; ++x) to[x] = from[x] & static_cast<std::uint8_t>(-(ids[x] == id));
 }

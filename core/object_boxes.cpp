@@ -18,10 +18,10 @@ void Extend(ObjectBox& box, std::int32_t row, std::int32_t first, std::int32_t l
 }
 }  // namespace
 
-ObjectBoxes FindObjectBoxes(const std::uint8_t* ids, std::int32_t width, std::int32_t height) {
-    ObjectBoxes boxes{};
+ObjectBoxes FindObjectBoxes(const std::uint16_t* ids, std::int32_t width, std::int32_t height) {
+    ObjectBoxes boxes(kIdCount);
     for (std::int32_t row = 0; row < height; ++row) {
-        const std::uint8_t* line = ids + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
+        const std::uint16_t* line = ids + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
         // Objects come in runs along a row, so a box changes only where a run ends.
         std::int32_t start = 0;
         for (std::int32_t x = 1; x <= width; ++x) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace tessary {
 
@@ -13,10 +13,14 @@ struct ObjectBox {
     bool operator==(const ObjectBox&) const = default;
 };
 
-using ObjectBoxes = std::array<ObjectBox, 256>;
+// Object IDs are 16-bit: the object channel of 3ds Max renders holds up to 65,535.
+constexpr int kIdCount = 65536;
 
-// The boxes of all IDs in one pass over a plane of object IDs, `height` rows of `width` bytes,
+// One box per possible ID, indexed by the ID.
+using ObjectBoxes = std::vector<ObjectBox>;
+
+// The boxes of all IDs in one pass over a plane of object IDs, `height` rows of `width` IDs,
 // top row first. Takes the decoded plane only, so it does not depend on how it was decoded.
-ObjectBoxes FindObjectBoxes(const std::uint8_t* ids, std::int32_t width, std::int32_t height);
+ObjectBoxes FindObjectBoxes(const std::uint16_t* ids, std::int32_t width, std::int32_t height);
 
 }  // namespace tessary

@@ -66,9 +66,6 @@ void Converter::DecodeChannel(int slot) {
     const std::size_t end = s.FileBuffer.Size();
     const std::int32_t width = s.Width();
     std::uint8_t* const row = s.Plane(slot) + s.RowStart;
-    // The object IDs are noted as they are decoded, for the census and for the writer.
-    const bool noteIds = slot == kObjectIdSlot;
-    IdSet ids{};
 
     // Neighbouring runs of one value, common in flat areas, are filled in one go.
     std::int32_t fillStart = 0;
@@ -94,8 +91,6 @@ void Converter::DecodeChannel(int slot) {
                 std::memcpy(row + column, b + pos, kLongestPacket);  // a fixed size compiles to a few stores
             else
                 std::memcpy(row + column, b + pos, static_cast<std::size_t>(kept));
-            if (noteIds)
-                for (std::int32_t i = 0; i < kept; ++i) Add(ids, b[pos + i]);
             pos += count;
             column += count;
             budget -= count;
@@ -108,7 +103,6 @@ void Converter::DecodeChannel(int slot) {
             if (fillLength == 0) {
                 fillStart = column;
                 fillValue = value;
-                if (noteIds) Add(ids, value);
             }
             fillLength += kept;
             column += count;
@@ -123,7 +117,6 @@ void Converter::DecodeChannel(int slot) {
     }
     if (fillLength > 0) flush();
     s.ReadPos = pos;
-    if (noteIds) s.RowIds[s.RowIndex] = ids;
 }
 
 void Converter::DecodeImage() {
@@ -146,12 +139,13 @@ void Converter::DecodeImage() {
     s.RowOffsets.EnsureCapacity(static_cast<std::size_t>(height));
     ReadRowOffsets();
     s.SourcePixels.EnsureCapacity(kSourceSlots * s.PixelCount());
-    s.RowIds.EnsureCapacity(static_cast<std::size_t>(height));
+    s.ObjectIds.EnsureCapacity(s.PixelCount());
 
     for (s.RowIndex = 0; s.RowIndex <= s.LastRow; ++s.RowIndex) {
         s.RowStart = static_cast<std::size_t>(width) * static_cast<std::size_t>(s.RowIndex);
         s.ReadPos = s.RowOffsets[s.LastRow - s.RowIndex];
         for (int slot = 0; slot < kSourceSlots; ++slot) DecodeChannel(slot);
+        std::copy_n(s.Plane(kObjectIdSlot) + s.RowStart, width, s.ObjectIds.Data() + s.RowStart);
         // A one-row image has no rows to divide by: its only row completes the decode.
         s.ProgressStep = s.LastRow == 0 ? 100.0 : (100.0 / s.LastRow) * s.RowIndex;
         Link.SetProgressBar1(RoundProgress(s.ProgressStep));
@@ -160,18 +154,18 @@ void Converter::DecodeImage() {
     TakeCensus();
 }
 
-// Lists the object IDs of the whole image in ascending order, from those of its rows.
+// Lists the object IDs of the whole image in ascending order, and where each one lies.
 void Converter::TakeCensus() {
     ConversionState& s = State;
-    IdSet image{};
-    for (std::int32_t row = 0; row <= s.LastRow; ++row)
-        for (int word = 0; word < 4; ++word) image[word] |= s.RowIds[row][word];
-    std::int32_t appended = 0;
-    for (int id = 0; id < 256; ++id) {
-        s.IdPresent[id] = Contains(image, id) ? 1 : 0;
-        if (s.IdPresent[id]) s.ObjectIdList[appended++] = static_cast<std::uint8_t>(id);
+    s.Boxes = FindObjectBoxes(s.ObjectIds.Data(), s.Width(), s.Height());
+    s.IdPresent.assign(kIdCount, 0);
+    s.ObjectIdList.clear();
+    for (int id = 0; id < kIdCount; ++id) {
+        if (s.Boxes[id].Empty()) continue;
+        s.IdPresent[id] = 1;
+        s.ObjectIdList.push_back(static_cast<std::uint16_t>(id));
     }
-    s.LastIdIndex = appended - 1;
+    s.LastIdIndex = static_cast<std::int32_t>(s.ObjectIdList.size()) - 1;
 }
 
 }  // namespace tessary

@@ -16,7 +16,7 @@ constexpr std::uint8_t kCompressionWord[2] = {0x00, 0x01};  // PackBits
 // Colour under another object's pixels is fully transparent and never seen; in a compact file it
 // continues the colour before it, so that a row packs into long runs. The layer's own pixels,
 // even those with a matte of 0, keep their colour.
-void ContinueColourUnderOthers(std::uint8_t* row, const std::uint8_t* ids, std::uint8_t id, std::size_t width) {
+void ContinueColourUnderOthers(std::uint8_t* row, const std::uint16_t* ids, std::uint16_t id, std::size_t width) {
     std::size_t x = 0;
     while (x < width && ids[x] != id) ++x;
     if (x == width) return;
@@ -39,7 +39,7 @@ std::size_t RecordOffset(std::int32_t layers, std::int32_t layer) {
 LayerBounds CompactPsdWriter::BoundsOfLayer() const {
     const ConversionState& s = converter_.State;
     if (s.ForcedLayer) return {0, 0, s.Height(), s.Width()};
-    const ObjectBox& box = boxes_[static_cast<std::size_t>(s.CurrentId)];
+    const ObjectBox& box = s.Boxes[static_cast<std::size_t>(s.CurrentId)];
     return {box.Top, box.Left, box.Bottom, box.Right};
 }
 
@@ -60,8 +60,8 @@ std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerB
         const std::int32_t row = bounds.Top + static_cast<std::int32_t>(k);
         converter_.BuildLayerRow(row, channel, row_.data(), bounds.Left, bounds.Right);
         if (channel != 0 && !converter_.State.ForcedLayer)
-            ContinueColourUnderOthers(row_.data(), converter_.State.PlaneRow(kObjectIdSlot, row) + bounds.Left,
-                                      static_cast<std::uint8_t>(converter_.State.CurrentId), columns);
+            ContinueColourUnderOthers(row_.data(), converter_.State.IdRow(row) + bounds.Left,
+                                      static_cast<std::uint16_t>(converter_.State.CurrentId), columns);
         const std::uint16_t packed = WritePackedRow(file, row_.data(), columns);
         PutU16(&rowCounts_[2 * k], packed);
         length += packed;
@@ -133,7 +133,6 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
            static_cast<std::uint16_t>(-layers));
     file.WriteBlock(prefix_.data(), prefix_.size());
 
-    boxes_ = FindObjectBoxes(s.Plane(kObjectIdSlot), s.Width(), s.Height());
     s.ProgressStep = LayerProgressStep(s.LastIdIndex);
     for (std::int32_t layer = 0; layer < layers; ++layer) {
         link.SetProgressBar2(RoundProgress(s.ProgressStep * layer));

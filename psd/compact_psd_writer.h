@@ -42,7 +42,6 @@ private:
     std::vector<std::uint8_t> row_;        // one channel row before encoding
     std::vector<std::uint8_t> packed_;     // one encoded row
     bool mergedOpaque_ = false;            // the first layer is the forced, opaque background
-    ObjectBoxes boxes_{};                  // every object's box, found once per file
 };
 
 }  // namespace tessary

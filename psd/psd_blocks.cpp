@@ -146,10 +146,11 @@ void PsdBlocks::PatchBlocks(std::int32_t width, std::int32_t height, std::int32_
 }
 
 void PsdBlocks::SetLayerNameDigits(int id) {
+    const int count = id >= 10000 ? 5 : 4;
+    PsdObjectLayerBlock[psd::kRecordNameLength] = static_cast<std::uint8_t>(6 + count);
     std::uint8_t* digits = &PsdObjectLayerBlock[psd::kRecordNameDigits];
-    digits[0] = static_cast<std::uint8_t>('0' + id / 100);
-    digits[1] = static_cast<std::uint8_t>('0' + id / 10 % 10);
-    digits[2] = static_cast<std::uint8_t>('0' + id % 10);
+    for (int i = count - 1; i >= 0; --i, id /= 10) digits[i] = static_cast<std::uint8_t>('0' + id % 10);
+    if (count == 4) digits[4] = 0;
 }
 
 }  // namespace tessary

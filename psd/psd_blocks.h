@@ -31,7 +31,8 @@ constexpr std::size_t kRecordLeft = 4;                  // 32-bit
 constexpr std::size_t kRecordBottom = 8;                // 32-bit
 constexpr std::size_t kRecordRight = 12;                // 32-bit
 constexpr std::array<std::size_t, 4> kRecordChannelLengths{20, 26, 32, 38};  // 32-bit each
-constexpr std::size_t kRecordNameDigits = 114;          // three ASCII digits of "Object0ddd"
+constexpr std::size_t kRecordNameLength = 106;          // the length byte of the name "Object" + digits
+constexpr std::size_t kRecordNameDigits = 113;          // four ASCII digits, a fifth in the padding byte
 }  // namespace psd
 
 // Bytes of one encoded channel row: 64-byte literal packets of 65 bytes, then a shorter tail.
@@ -56,7 +57,8 @@ struct PsdBlocks {
 
     // Sets every image-dependent field for a W x H image of N layers.
     void PatchBlocks(std::int32_t width, std::int32_t height, std::int32_t layers);
-    // Names the object layer record "Object0" followed by the three digits of `id`.
+    // Names the object layer record "Object" followed by `id` in at least four digits
+    // (Object0009, Object65535); a fifth digit takes the name's padding byte.
     void SetLayerNameDigits(int id);
 
     std::array<std::uint8_t, psd::kHeaderBlockSize> PsdHeaderBlock{};

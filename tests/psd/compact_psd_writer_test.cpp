@@ -22,7 +22,7 @@ using testing::TempFolder;
 struct BoxCase {
     const char* name;
     std::int32_t width;
-    std::vector<std::uint8_t> ids;          // row by row, top row first
+    std::vector<std::uint16_t> ids;         // row by row, top row first
     std::map<int, ObjectBox> boxes;         // every other ID has no pixel
 };
 
@@ -32,7 +32,7 @@ TEST_P(ObjectBoxesTest, EachIdGetsTheSmallestBoxAroundItsPixels) {
     const BoxCase& c = GetParam();
     const auto height = static_cast<std::int32_t>(c.ids.size()) / c.width;
     const ObjectBoxes boxes = FindObjectBoxes(c.ids.data(), c.width, height);
-    for (int id = 0; id < 256; ++id) {
+    for (int id = 0; id < kIdCount; ++id) {
         const auto want = c.boxes.find(id);
         if (want == c.boxes.end())
             EXPECT_TRUE(boxes[id].Empty()) << "ID " << id;
@@ -50,20 +50,21 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"PiecesAcrossAnEmptyRow", 4, {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0}, {{5, {0, 0, 3, 3}}, {0, {0, 0, 3, 4}}}},
         BoxCase{"LaterRowsWidenBothSides", 5, {0, 0, 8, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 8},
                 {{8, {0, 1, 3, 5}}, {0, {0, 0, 3, 5}}}},
-        BoxCase{"HighestIdInTheLastPixel", 3, {0, 0, 0, 0, 0, 255}, {{255, {1, 2, 2, 3}}, {0, {0, 0, 2, 3}}}},
+        BoxCase{"HighestIdInTheLastPixel", 3, {0, 0, 0, 0, 0, 65535}, {{65535, {1, 2, 2, 3}}, {0, {0, 0, 2, 3}}}},
+        BoxCase{"IdsAlikeInTheirLowByte", 3, {9, 265, 9}, {{9, {0, 0, 1, 3}}, {265, {0, 1, 1, 2}}}},
         BoxCase{"OneColumn", 1, {4, 3, 4}, {{4, {0, 0, 3, 1}}, {3, {1, 0, 2, 1}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ObjectBoxes, AgreeWithAPixelByPixelSearch) {
     constexpr std::int32_t kWidth = 97, kHeight = 41;
     std::mt19937 random(5);
-    std::vector<std::uint8_t> ids(kWidth * kHeight);
-    std::uint8_t id = 0;
-    for (std::uint8_t& v : ids) {
-        if (random() % 6 == 0) id = static_cast<std::uint8_t>(random() % 40);  // runs of random length
+    std::vector<std::uint16_t> ids(kWidth * kHeight);
+    std::uint16_t id = 0;
+    for (std::uint16_t& v : ids) {
+        if (random() % 6 == 0) id = static_cast<std::uint16_t>(random() % 40 * 1000);  // runs of random length
         v = id;
     }
-    ObjectBoxes want{};
+    ObjectBoxes want(kIdCount);
     for (std::int32_t y = 0; y < kHeight; ++y)
         for (std::int32_t x = 0; x < kWidth; ++x) {
             ObjectBox& box = want[ids[y * kWidth + x]];

@@ -87,11 +87,17 @@ TEST(PsdBlocks, FixedContentOfTheBlocks) {
     for (int range = 0; range < 10; ++range) EXPECT_EQ(U32At(first + 28 + 66 + 4 * range), 0x0000FFFFU);
 }
 
-TEST(PsdBlocks, ObjectLayerNamesCarryThreeDigits) {
+// The record keeps its size: a fifth digit takes the name's padding byte.
+TEST(PsdBlocks, ObjectLayerNamesCarryAtLeastFourDigits) {
     PsdBlocks blocks;
-    for (const auto& [id, name] : {std::pair{9, "Object0009"}, std::pair{42, "Object0042"}, std::pair{255, "Object0255"}}) {
+    const std::pair<int, std::string> table[] = {
+        {9, std::string("\012Object0009\0", 12)},   {255, std::string("\012Object0255\0", 12)},
+        {1000, std::string("\012Object1000\0", 12)}, {65535, std::string("\013Object65535", 12)},
+        {265, std::string("\012Object0265\0", 12)},  // after a five-digit name, the padding is back
+    };
+    for (const auto& [id, name] : table) {
         blocks.SetLayerNameDigits(id);
-        EXPECT_EQ(TextAt(blocks.PsdObjectLayerBlock.data() + 107, 10), name);
+        EXPECT_EQ(TextAt(blocks.PsdObjectLayerBlock.data() + 106, 12), name) << id;
     }
 }
 
