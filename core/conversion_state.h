@@ -3,10 +3,13 @@
 #include "growing_array.h"
 #include "input_bytes.h"
 #include "object_boxes.h"
+#include "rla_header.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tessary {
@@ -41,6 +44,11 @@ struct ConversionState {
     std::int32_t LastIdIndex = 0;
     std::int32_t CurrentId = 0;
     bool ForcedLayer = false;  // the layer of CurrentId is the opaque copy of the picture
+
+    IdChannelRequest IdRequest;         // which channel holds the IDs, when the user says
+    std::optional<RlaLayout> Layout;    // what the header declared; nothing for six one-byte blocks
+    std::vector<std::string> NodeNames; // by node render ID, from a 3ds Max name table
+    std::vector<std::string> Warnings;  // about the last file decoded, for the command line
 
     std::int32_t Width() const { return LastColumn + 1; }
     std::int32_t Height() const { return LastRow + 1; }

@@ -14,13 +14,16 @@ class Converter {
 public:
     explicit Converter(WindowLink& link) : Link(link) {}
 
-    // RLA reader. Expects FileBuffer to hold a whole file that passed the format test.
+    // RLA reader. Expects FileBuffer to hold a whole file that passed the format test. A header
+    // that declares a layout drives the decoding; otherwise every row holds six one-byte blocks.
     // A file that would take the reader outside FileBuffer raises EInvalidImage.
     void DecodeImage();
     std::int32_t ReadLong();
     std::int32_t ReadShort();
     void ReadRowOffsets();
     void DecodeChannel(int slot);
+    // One run-length record of `planeCount` byte planes of `width` values each, at ReadPos.
+    void DecodeRecord(std::uint8_t* const* planes, int planeCount, std::int32_t width);
 
     // Layer builder. BuildLayer prepares the layer of CurrentId, reading the option once; its
     // rows then come one channel at a time: 0 transparency, 1 red, 2 green, 3 blue.
@@ -39,8 +42,14 @@ public:
 
     ConversionState State;
     WindowLink& Link;
+    GrowingArray<std::uint8_t> Scratch;  // byte planes of a row that are not kept as they come
 
 private:
+    void DecodeSixBlocks();
+    void DecodeLayout(const RlaLayout& layout);
+    void DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow);
+    void ReadNodeNames(const RlaLayout& layout, std::size_t tableEnd);
+    void ReadRowTable(std::int32_t rows, std::size_t minimumRowBytes);
     std::uint32_t ReadRowOffset();
     void Need(std::size_t bytes) const;
     [[noreturn]] void RaiseRowPastEnd() const;

@@ -22,4 +22,7 @@ inline bool PassesFormatTest(const std::uint8_t* bytes, std::size_t size) {
     return size > rla::kFormatMarkOffset && bytes[rla::kFormatMarkOffset] == rla::kFormatMark;
 }
 
+// A file the reader decodes: its header declares a channel layout, or it has the format mark.
+bool IsReadableRla(const std::uint8_t* bytes, std::size_t size);
+
 }  // namespace tessary

@@ -42,7 +42,7 @@ LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const Loa
             ReadToEnd(file, buffer);
         }
         if (steps.AfterRead) steps.AfterRead();
-        if (PassesFormatTest(buffer.Data(), buffer.Size())) {
+        if (IsReadableRla(buffer.Data(), buffer.Size())) {
             converter.DecodeImage();
             outcome = LoadOutcome::Decoded;
             if (steps.AfterDecode) steps.AfterDecode();

@@ -44,82 +44,107 @@ std::int32_t Converter::ReadShort() {
     return (b[0] << 8) | b[1];
 }
 
-void Converter::ReadRowOffsets() {
+void Converter::ReadRowOffsets() { ReadRowTable(State.LastRow + 1, rla::kMinimumRowBytes); }
+
+// Entry k of the table is stored row k, the bottom row first; a row needs at least a byte
+// count for each of its records.
+void Converter::ReadRowTable(std::int32_t rows, std::size_t minimumRowBytes) {
     ConversionState& s = State;
     s.ReadPos = rla::kRowOffsetTable;
-    for (std::int32_t k = 0; k <= s.LastRow; ++k) {
+    for (std::int32_t k = 0; k < rows; ++k) {
         const std::uint32_t offset = ReadRowOffset();
-        if (offset > s.FileBuffer.Size() || s.FileBuffer.Size() - offset < rla::kMinimumRowBytes)
-            RaiseDamaged("row " + std::to_string(s.LastRow - k) + " starts at offset " + std::to_string(offset) +
+        if (offset > s.FileBuffer.Size() || s.FileBuffer.Size() - offset < minimumRowBytes)
+            RaiseDamaged("row " + std::to_string(rows - 1 - k) + " starts at offset " + std::to_string(offset) +
                          ", too close to the end of the file (" + std::to_string(s.FileBuffer.Size()) + " bytes)");
         s.RowOffsets[k] = offset;
     }
 }
 
 // Run-length packets: a header h below 128 repeats one value h + 1 times, a header of 128 or
-// more is followed by 256 - h literal values. The block's byte count is charged one unit per
-// value byte; when it runs out before the row is complete, a fresh count follows. A packet
-// may give more pixels than the row has left: its bytes are consumed, the extra pixels dropped.
-void Converter::DecodeChannel(int slot) {
+// more is followed by 256 - h literal values. The record's byte count is charged one unit per
+// value byte; when it runs out before a plane is complete, a fresh count follows. A packet may
+// give more pixels than the row has left: its bytes are consumed, the extra pixels dropped.
+// A record of several byte planes walks them one after the other under its one count.
+void Converter::DecodeRecord(std::uint8_t* const* planes, int planeCount, std::int32_t width) {
     ConversionState& s = State;
     const std::uint8_t* const b = s.FileBuffer.Data();
     const std::size_t end = s.FileBuffer.Size();
-    const std::int32_t width = s.Width();
-    std::uint8_t* const row = s.Plane(slot) + s.RowStart;
-
-    // Neighbouring runs of one value, common in flat areas, are filled in one go.
-    std::int32_t fillStart = 0;
-    std::int32_t fillLength = 0;
-    std::uint8_t fillValue = 0;
-    auto flush = [&] {
-        std::memset(row + fillStart, fillValue, static_cast<std::size_t>(fillLength));
-        fillLength = 0;
-    };
 
     std::int32_t budget = ReadShort();
     std::size_t pos = s.ReadPos;
-    std::int32_t column = 0;
-    for (;;) {
-        if (pos >= end) RaiseRowPastEnd();
-        const unsigned header = b[pos++];
-        if (header >= 128) {
-            const std::int32_t count = static_cast<std::int32_t>(256 - header);
-            if (end - pos < static_cast<std::size_t>(count)) RaiseRowPastEnd();
-            const std::int32_t kept = std::min(count, width - column);
-            if (fillLength > 0) flush();
-            if (kept == kLongestPacket)
-                std::memcpy(row + column, b + pos, kLongestPacket);  // a fixed size compiles to a few stores
-            else
-                std::memcpy(row + column, b + pos, static_cast<std::size_t>(kept));
-            pos += count;
-            column += count;
-            budget -= count;
-        } else {
-            if (pos >= end) RaiseRowPastEnd();
-            const std::uint8_t value = b[pos++];
-            const std::int32_t count = static_cast<std::int32_t>(header) + 1;
-            const std::int32_t kept = std::min(count, width - column);
-            if (fillLength > 0 && value != fillValue) flush();
-            if (fillLength == 0) {
-                fillStart = column;
-                fillValue = value;
-            }
-            fillLength += kept;
-            column += count;
-            budget -= 1;
-        }
-        if (column > s.LastColumn) break;
-        if (budget <= 0) {
+    for (int plane = 0; plane < planeCount; ++plane) {
+        std::uint8_t* const row = planes[plane];
+        // Neighbouring runs of one value, common in flat areas, are filled in one go.
+        std::int32_t fillStart = 0;
+        std::int32_t fillLength = 0;
+        std::uint8_t fillValue = 0;
+        auto flush = [&] {
+            std::memset(row + fillStart, fillValue, static_cast<std::size_t>(fillLength));
+            fillLength = 0;
+        };
+        if (plane > 0 && budget <= 0) {
             s.ReadPos = pos;
             budget = ReadShort();
             pos = s.ReadPos;
         }
+        std::int32_t column = 0;
+        for (;;) {
+            if (pos >= end) RaiseRowPastEnd();
+            const unsigned header = b[pos++];
+            if (header >= 128) {
+                const std::int32_t count = static_cast<std::int32_t>(256 - header);
+                if (end - pos < static_cast<std::size_t>(count)) RaiseRowPastEnd();
+                const std::int32_t kept = std::min(count, width - column);
+                if (fillLength > 0) flush();
+                if (kept == kLongestPacket)
+                    std::memcpy(row + column, b + pos, kLongestPacket);  // a fixed size compiles to a few stores
+                else
+                    std::memcpy(row + column, b + pos, static_cast<std::size_t>(kept));
+                pos += count;
+                column += count;
+                budget -= count;
+            } else {
+                if (pos >= end) RaiseRowPastEnd();
+                const std::uint8_t value = b[pos++];
+                const std::int32_t count = static_cast<std::int32_t>(header) + 1;
+                const std::int32_t kept = std::min(count, width - column);
+                if (fillLength > 0 && value != fillValue) flush();
+                if (fillLength == 0) {
+                    fillStart = column;
+                    fillValue = value;
+                }
+                fillLength += kept;
+                column += count;
+                budget -= 1;
+            }
+            if (column >= width) break;
+            if (budget <= 0) {
+                s.ReadPos = pos;
+                budget = ReadShort();
+                pos = s.ReadPos;
+            }
+        }
+        if (fillLength > 0) flush();
     }
-    if (fillLength > 0) flush();
     s.ReadPos = pos;
 }
 
+void Converter::DecodeChannel(int slot) {
+    std::uint8_t* row = State.Plane(slot) + State.RowStart;
+    DecodeRecord(&row, 1, State.Width());
+}
+
 void Converter::DecodeImage() {
+    ConversionState& s = State;
+    s.Layout.reset();
+    s.Warnings.clear();
+    if (s.FileBuffer.Size() >= rla_header::kSize) s.Layout = DescribeLayout(s.FileBuffer.Data(), s.IdRequest);
+    if (s.Layout) return DecodeLayout(*s.Layout);
+    DecodeSixBlocks();
+}
+
+// Files whose header declares no layout: six blocks of one byte per pixel in every row.
+void Converter::DecodeSixBlocks() {
     ConversionState& s = State;
     const std::size_t fileSize = s.FileBuffer.Size();
     if (fileSize < rla::kRowOffsetTable)

@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"Empty", [](auto& f) { f.clear(); }, "File Type Not Supported", "the file holds only 0 bytes"},
         DamageCase{"Bytes416", [](auto& f) { f.resize(416); }, "File Type Not Supported", "the file holds only 416 bytes"},
-        DamageCase{"WrongFormatMark", [](auto& f) { f[416] = 'o'; }, "File Type Not Supported",
+        // Without the format mark, and with a header that declares no layout (revision 1).
+        DamageCase{"WrongFormatMark", [](auto& f) { f[416] = 'o', f[27] = 1; }, "File Type Not Supported",
                    "byte 416 is 0x6F, the header declares no channel layout"},
         DamageCase{"ShorterThanTheHeader", [](auto& f) { f.resize(600); },
                    "Damaged RLA file: the file has 600 bytes, less than the 740-byte header"},

@@ -68,9 +68,11 @@ private slots:
         WriteFile(OtherGoodFile(), SampleRla(10, 12, 1));
         // The format test looks at byte 416 only: 416 bytes of a good file fail it...
         WriteFile(ShortFile(), good.left(416));
-        // ...and so does a whole good file with another byte there.
+        // ...and so does a whole good file with another byte there and a header that declares no
+        // channel layout (revision 1).
         QByteArray wrongMark = good;
         wrongMark[416] = 'o';
+        wrongMark[27] = 1;
         WriteFile(WrongMarkFile(), wrongMark);
         // The header is intact, so the test passes, but the rows run past the end.
         WriteFile(DamagedFile(), good.left(good.size() / 2));

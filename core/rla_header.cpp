@@ -1,0 +1,192 @@
+#include "rla_header.h"
+
+#include "image_limits.h"
+#include "rla_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tessary {
+
+namespace {
+
+int U16(const std::uint8_t* bytes, std::size_t at) { return (bytes[at] << 8) | bytes[at + 1]; }
+
+std::string Text(const std::uint8_t* bytes, std::size_t at, std::size_t length) {
+    const auto* begin = reinterpret_cast<const char*>(bytes + at);
+    return std::string(begin, strnlen(begin, length));
+}
+
+RlaWindow Window(const std::uint8_t* bytes, std::size_t at) {
+    return {U16(bytes, at), U16(bytes, at + 2), U16(bytes, at + 4), U16(bytes, at + 6)};
+}
+
+constexpr int kRevisionStandard = 0xFFFE;
+constexpr int kRevisionMax = 0xFFFD;
+constexpr int kStorageFloat = 4;
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool IsMaxProgram(const std::string& program) {
+    return StartsWith(program, "3ds max") || StartsWith(program, "3DStudioMAX") || StartsWith(program, "Autodesk VIZ");
+}
+
+// 3ds Max's extra channels in file order: letter and bytes per pixel.
+struct MaxChannel {
+    char Letter;
+    int Planes;
+    bool Float;
+};
+constexpr MaxChannel kMaxChannels[] = {
+    {'Z', 4, true},  {'E', 1, false}, {'O', 2, false}, {'U', 8, true},  {'N', 4, false},
+    {'R', 4, false}, {'C', 1, false}, {'B', 3, false}, {'I', 2, false}, {'G', 3, false},
+    {'T', 3, false}, {'V', 8, true},  {'W', 3, false}, {'M', 2, false},
+};
+
+// Byte planes of an integer value of `bits`; the storage type only says the same, so the bits decide.
+int PlanesFor(int bits) { return bits <= 8 ? 1 : bits <= 16 ? 2 : 4; }
+
+RlaChannel GroupChannel(std::string name, int storage, int bits, bool maxFile) {
+    RlaChannel channel;
+    channel.Name = std::move(name);
+    channel.Bits = bits;
+    // 32-bit colour from 3ds Max is float, big-endian; elsewhere floats say so and are little-endian.
+    channel.Float = storage == kStorageFloat || (maxFile && bits == 32);
+    channel.LittleEndian = channel.Float && !maxFile;
+    channel.Planes = channel.Float ? 4 : PlanesFor(bits);
+    return channel;
+}
+
+bool ValidBits(int bits) { return bits == 8 || bits == 10 || bits == 16 || bits == 32; }
+bool ValidStorage(int storage) { return storage == 0 || storage == 1 || storage == 2 || storage == kStorageFloat; }
+
+[[noreturn]] void RaiseNoSuchChannel(const std::string& what) {
+    throw EInvalidImage("the file has no " + what + " channel");
+}
+
+// The index of the 3ds Max extra channel `letter` in `layout`, or -1.
+int IndexOf(const RlaLayout& layout, const char* letter) {
+    for (std::size_t i = 0; i < layout.Channels.size(); ++i)
+        if (layout.Channels[i].OwnRecords && layout.Channels[i].Name == letter) return static_cast<int>(i);
+    return -1;
+}
+
+void ChooseMaxId(RlaLayout& layout, const IdChannelRequest& request) {
+    using Kind = IdChannelRequest::Kind;
+    const int object = IndexOf(layout, "O"), node = IndexOf(layout, "I"), material = IndexOf(layout, "E");
+    switch (request.Which) {
+    case Kind::Automatic: layout.Id = object >= 0 ? object : node >= 0 ? node : material; break;
+    case Kind::Object: layout.Id = object >= 0 ? object : (RaiseNoSuchChannel("object ID (O)"), -1); break;
+    case Kind::Node: layout.Id = node >= 0 ? node : (RaiseNoSuchChannel("node render ID (I)"), -1); break;
+    case Kind::Material: layout.Id = material >= 0 ? material : (RaiseNoSuchChannel("material effects ID (E)"), -1); break;
+    case Kind::Aux: RaiseNoSuchChannel("aux " + std::to_string(request.AuxIndex) + " (3ds Max files have none)");
+    }
+    layout.IdIsNode = layout.Id >= 0 && layout.Id == node;
+}
+
+void ChooseStandardId(RlaLayout& layout, int auxFirst, int auxCount, const std::string& auxDescription) {
+    // A depth channel, or a float or 32-bit one, holds no IDs; else the last aux channel does.
+    const bool depth = auxDescription.find("depth") != std::string::npos || auxDescription.find("Depth") != std::string::npos;
+    if (auxCount == 0 || depth) return;
+    const RlaChannel& last = layout.Channels[static_cast<std::size_t>(auxFirst + auxCount - 1)];
+    if (!last.Float && last.Bits <= 16) layout.Id = auxFirst + auxCount - 1;
+}
+
+}  // namespace
+
+std::optional<RlaLayout> DescribeLayout(const std::uint8_t* bytes, const IdChannelRequest& request) {
+    using namespace rla_header;
+    const int revision = U16(bytes, kRevision);
+    const int colours = U16(bytes, kColourChannels), mattes = U16(bytes, kMatteChannels), auxes = U16(bytes, kAuxChannels);
+    // A bit count of 0 means 8, as other readers take it.
+    const auto bits = [&](std::size_t at) { return U16(bytes, at) == 0 ? 8 : U16(bytes, at); };
+    const int colourBits = bits(kColourBits), matteBits = bits(kMatteBits), auxBits = bits(kAuxBits);
+    const int colourStorage = U16(bytes, kColourStorage), matteStorage = U16(bytes, kMatteStorage),
+              auxStorage = U16(bytes, kAuxStorage);
+    if (revision != kRevisionStandard && revision != kRevisionMax && revision != 0) return std::nullopt;
+    if (colours < 1 || colours > 3 || mattes > 1 || auxes > 8) return std::nullopt;
+    if (!ValidBits(colourBits) || (mattes > 0 && !ValidBits(matteBits)) || (auxes > 0 && !ValidBits(auxBits)))
+        return std::nullopt;
+    if (!ValidStorage(colourStorage) || !ValidStorage(matteStorage) || !ValidStorage(auxStorage)) return std::nullopt;
+
+    RlaLayout layout;
+    const std::string program = Text(bytes, kProgram, kProgramLength);
+    const bool maxFile = revision == kRevisionMax || IsMaxProgram(program);
+    layout.Writer = maxFile ? "3ds Max" : "standard";
+    layout.Full = Window(bytes, kFullWindow);
+    layout.Active = Window(bytes, kActiveWindow);
+    const auto inside = [](const RlaWindow& w) { return w.Left <= w.Right && w.Bottom <= w.Top; };
+    if (!inside(layout.Full) || !inside(layout.Active)) return std::nullopt;
+    if (layout.Active.Left < layout.Full.Left || layout.Active.Right > layout.Full.Right ||
+        layout.Active.Bottom < layout.Full.Bottom || layout.Active.Top > layout.Full.Top)
+        return std::nullopt;
+
+    static const char* const kColourNames[] = {"red", "green", "blue"};
+    for (int c = 0; c < colours; ++c) layout.Channels.push_back(GroupChannel(kColourNames[c], colourStorage, colourBits, maxFile));
+    layout.Colour = colours;
+    if (mattes == 1) {
+        layout.Matte = static_cast<int>(layout.Channels.size());
+        layout.Channels.push_back(GroupChannel("matte", matteStorage, matteBits, maxFile));
+    }
+    const int auxFirst = static_cast<int>(layout.Channels.size());
+    for (int a = 0; a < auxes; ++a)
+        layout.Channels.push_back(GroupChannel("aux" + std::to_string(a + 1), auxStorage, auxBits, maxFile));
+
+    if (maxFile) {
+        const auto open = program.find('(');
+        const std::string letters = open == std::string::npos ? "" : program.substr(open + 1);
+        for (const MaxChannel& extra : kMaxChannels) {
+            if (letters.find(extra.Letter) == std::string::npos) continue;
+            RlaChannel channel;
+            channel.Name = std::string(1, extra.Letter);
+            channel.Planes = extra.Planes;
+            channel.OwnRecords = true;
+            channel.Bits = 8 * extra.Planes;
+            channel.Float = extra.Float;
+            layout.Channels.push_back(channel);
+        }
+        layout.Fragments = letters.find('L') != std::string::npos;
+        layout.NodeNames = letters.find('D') != std::string::npos;
+        layout.RenderInfo = letters.find('P') != std::string::npos;
+        layout.Straight = letters.find('A') != std::string::npos;
+        ChooseMaxId(layout, request);
+    } else {
+        using Kind = IdChannelRequest::Kind;
+        if (request.Which == Kind::Aux) {
+            if (request.AuxIndex < 1 || request.AuxIndex > auxes) RaiseNoSuchChannel("aux " + std::to_string(request.AuxIndex));
+            const RlaChannel& chosen = layout.Channels[static_cast<std::size_t>(auxFirst + request.AuxIndex - 1)];
+            if (chosen.Float || chosen.Bits > 16) throw EInvalidImage("aux " + std::to_string(request.AuxIndex) + " holds no integer IDs");
+            layout.Id = auxFirst + request.AuxIndex - 1;
+        } else if (request.Which != Kind::Automatic) {
+            RaiseNoSuchChannel(request.Which == Kind::Object ? "object ID" : request.Which == Kind::Node ? "node render ID"
+                                                                                                         : "material effects ID");
+        } else {
+            ChooseStandardId(layout, auxFirst, auxes, Text(bytes, kAuxDescription, kAuxDescriptionLength));
+        }
+    }
+    return layout;
+}
+
+std::string LayoutSummary(const RlaLayout& layout) {
+    std::string channels;
+    for (const RlaChannel& channel : layout.Channels) channels += (channels.empty() ? "" : " ") + channel.Name;
+    for (const auto& [flag, letter] : {std::pair{layout.Fragments, "L"}, {layout.NodeNames, "D"}, {layout.RenderInfo, "P"},
+                                       {layout.Straight, "A"}})
+        if (flag) channels += std::string(" ") + letter;
+    const RlaChannel& colour = layout.Channels.front();
+    std::string summary = layout.Writer + ", " + channels + ", " +
+                          (colour.Float ? std::string("float") : std::to_string(colour.Bits) + "-bit") + " colour, ";
+    if (layout.Id < 0) return summary + "no object ID channel";
+    const RlaChannel& id = layout.Channels[static_cast<std::size_t>(layout.Id)];
+    return summary + "IDs from " + id.Name + " (" + std::to_string(id.Bits) + "-bit)";
+}
+
+}  // namespace tessary
+
+namespace tessary {
+
+bool IsReadableRla(const std::uint8_t* bytes, std::size_t size) {
+    return (size >= rla_header::kSize && DescribeLayout(bytes)) || PassesFormatTest(bytes, size);
+}
+
+}  // namespace tessary
