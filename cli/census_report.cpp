@@ -1,5 +1,7 @@
 #include "census_report.h"
 
+#include "layer_names.h"
+
 #include <cstdio>
 
 namespace tessary {
@@ -12,7 +14,13 @@ std::vector<IdCount> CountPixels(const ConversionState& state) {
     const std::size_t count = state.PixelCount();
     for (std::size_t p = 0; p < count; ++p) ++pixels[ids[p]];
     std::vector<IdCount> counts;
-    for (std::int32_t i = 0; i <= state.LastIdIndex; ++i) counts.push_back({state.ObjectIdList[i], pixels[state.ObjectIdList[i]]});
+    const std::vector<std::string> names = LayerNames(state);
+    const bool nodes = state.Layout && state.Layout->IdIsNode;
+    for (std::int32_t i = 0; i <= state.LastIdIndex; ++i) {
+        const int id = state.ObjectIdList[i];
+        // Node IDs are listed as the file has them: "no node" is 65535.
+        counts.push_back({nodes ? (id + 0xFFFF) % 0x10000 : id, pixels[id], nodes ? names[i] : ""});
+    }
     return counts;
 }
 
@@ -79,24 +87,27 @@ std::string JsonString(const std::string& text) {
 
 std::string CensusReport(const std::string& input, const ConversionState& state, ListFormat format) {
     const std::vector<IdCount> counts = CountPixels(state);
+    const std::string layout = state.Layout ? LayoutSummary(*state.Layout) : "";
     const std::string width = std::to_string(state.Width());
     const std::string height = std::to_string(state.Height());
     std::string report;
     switch (format) {
     case ListFormat::Text:
         report = input + ": " + width + " x " + height + " pixels, " + std::to_string(counts.size()) + " object IDs\n";
+        if (!layout.empty()) report += "  layout: " + layout + "\n";
         for (const IdCount& count : counts) {
             char line[64];
-            std::snprintf(line, sizeof line, "  object %3d: %llu pixels\n", count.Id, static_cast<unsigned long long>(count.Pixels));
-            report += line;
+            std::snprintf(line, sizeof line, "  object %3d: %llu pixels", count.Id, static_cast<unsigned long long>(count.Pixels));
+            report += line + (count.Name.empty() ? "" : " (" + count.Name + ")") + "\n";
         }
         break;
     case ListFormat::Json:
         report = "{\"file\": " + JsonString(input) + ", \"width\": " + width + ", \"height\": " + height + ", \"ids\": [";
         for (std::size_t i = 0; i < counts.size(); ++i)
             report += (i ? ", " : "") + std::string("{\"id\": ") + std::to_string(counts[i].Id) +
-                      ", \"pixels\": " + std::to_string(counts[i].Pixels) + "}";
-        report += "]}\n";
+                      ", \"pixels\": " + std::to_string(counts[i].Pixels) +
+                      (counts[i].Name.empty() ? "" : ", \"name\": " + JsonString(counts[i].Name)) + "}";
+        report += "], \"layout\": " + JsonString(layout) + "}\n";
         break;
     case ListFormat::Tsv:
         for (const IdCount& count : counts)

@@ -12,6 +12,7 @@ namespace tessary {
 struct IdCount {
     int Id;
     std::uint64_t Pixels;
+    std::string Name;  // a node's name; empty where the layer is named by its ID
 };
 
 // Each object ID present, in ascending order, with its number of pixels.

@@ -19,7 +19,10 @@ const char* const kUsageText =
     "      --compact              smaller file: layers cropped to their objects, runs packed,\n"
     "                             the picture itself as the merged image\n"
     "  -j, --jobs=N               convert N files at once (0, the default: one per core)\n"
-    "      --list                 decode only; print the size and each object ID's pixel count\n"
+    "      --id-channel=CHANNEL   where the object IDs come from: object, node or material\n"
+    "                             (3ds Max's O, I, E channels), or aux:N (the Nth aux channel)\n"
+    "      --list                 decode only; print the layout, the size and each object ID's\n"
+    "                             pixel count\n"
     "      --format=FORMAT        how --list prints: text (the default), json (one object a\n"
     "                             line) or tsv\n"
     "  -q, --quiet                no progress display and no line per converted file\n"
@@ -39,6 +42,18 @@ unsigned ParseJobs(const std::string& text) {
         throw UsageError("--jobs takes a number from 0 to 9999, not '" + text + "'");
     const int jobs = std::stoi(text);
     return jobs == 0 ? std::max(1U, std::thread::hardware_concurrency()) : static_cast<unsigned>(jobs);
+}
+
+IdChannelRequest ParseIdChannel(const std::string& text) {
+    using Kind = IdChannelRequest::Kind;
+    if (text.empty()) return {};
+    if (text == "object") return {Kind::Object};
+    if (text == "node") return {Kind::Node};
+    if (text == "material") return {Kind::Material};
+    const std::string digits = text.starts_with("aux:") ? text.substr(4) : "";
+    if (!digits.empty() && digits.size() <= 1 && digits.find_first_not_of("12345678") == std::string::npos)
+        return {Kind::Aux, std::stoi(digits)};
+    throw UsageError("--id-channel takes object, node, material or aux:N (N from 1 to 8), not '" + text + "'");
 }
 
 ListFormat ParseFormat(const std::string& text) {
@@ -75,6 +90,7 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     app.set_help_flag();  // --help prints kUsageText, which lists every option
     std::string jobs = "0";
     std::string format = "text";
+    std::string idChannel;
     app.add_option("-o,--output", options.Output);
     app.add_option("-d,--output-dir", options.OutputDir);
     app.add_option("-j,--jobs", jobs);
@@ -82,6 +98,7 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     app.add_flag("--compact", options.Compact);
     app.add_flag("--list", options.List);
     app.add_option("--format", format);
+    app.add_option("--id-channel", idChannel);
     app.add_flag("-q,--quiet", options.Quiet);
     app.add_flag("-h,--help", options.Help);
     app.add_flag("--version", options.Version);
@@ -94,6 +111,7 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     }
     options.Jobs = ParseJobs(jobs);
     options.Format = ParseFormat(format);
+    options.IdChannel = ParseIdChannel(idChannel);
     if (options.Help || options.Version) return options;
     CheckCombinations(options, app);
     return options;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rla_header.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@ struct CliOptions {
     std::string Output;     // -o: the one output file; "-" is standard output
     std::string OutputDir;  // -d: folder for all outputs
     unsigned Jobs = 0;      // -j: conversions at once; 0 until parsed, then at least 1
+    IdChannelRequest IdChannel;  // --id-channel
     bool ForceBackground = false;
     bool Compact = false;  // cropped layers, PackBits runs, the picture as the merged image
     bool List = false;

@@ -8,7 +8,8 @@
 
 namespace tessary {
 
-void LoadForConversion(Converter& converter, const std::string& input) {
+void LoadForConversion(Converter& converter, const std::string& input, const IdChannelRequest& idChannel) {
+    converter.State.IdRequest = idChannel;
     std::string found;
     const auto describe = [&] {
         const InputBytes& bytes = converter.State.FileBuffer;

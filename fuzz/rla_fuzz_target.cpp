@@ -1,10 +1,11 @@
-// One fuzzing input is one whole RLA file: the load path (format test, DecodeImage) and, when
-// the file decodes, every kind of save (plain and compact, layers with and without the forced
-// background, merged image) into a scratch folder.
+// One fuzzing input is one whole RLA file: the load path (format test or declared layout,
+// DecodeImage) and, when the file decodes, every kind of save (plain and compact, layers with
+// and without the forced background, merged image) into a scratch folder.
 #include "compact_psd_writer.h"
 #include "image_limits.h"
 #include "psd_writer.h"
 #include "rla_format.h"
+#include "rla_header.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +35,9 @@ std::uint64_t HeaderWord(const std::uint8_t* data, std::size_t at) {
 }
 
 std::uint64_t ImpliedPixels(const std::uint8_t* data, std::size_t size) {
+    if (size >= rla_header::kSize)
+        if (const std::optional<RlaLayout> layout = DescribeLayout(data))
+            return std::uint64_t(layout->Full.Width()) * std::uint64_t(layout->Full.Height());
     if (size < rla::kLastRowOffset + 4) return 0;
     return (HeaderWord(data, rla::kLastColumnOffset) + 1) * (HeaderWord(data, rla::kLastRowOffset) + 1);
 }
@@ -54,7 +58,7 @@ const std::string& ScratchTarget() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!PassesFormatTest(data, size) || ImpliedPixels(data, size) > kPixelCap) return 0;
+    if (!IsReadableRla(data, size) || ImpliedPixels(data, size) > kPixelCap) return 0;
     QuietLink link;
     // A fresh converter per input: stores grown by an earlier input would hide an overrun.
     Converter converter(link);

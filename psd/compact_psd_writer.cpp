@@ -111,6 +111,7 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
     ConversionState& s = converter_.State;
     WindowLink& link = converter_.Link;
     const std::int32_t layers = s.LayerCount();
+    CheckLayerCount(layers);
     const std::size_t width = static_cast<std::size_t>(s.Width());
     row_.resize(width);
     packed_.resize(PackBitsBound(width));

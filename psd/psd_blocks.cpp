@@ -89,6 +89,11 @@ std::uint64_t LayerMaskSectionLength(std::int32_t width, std::int32_t height, st
     return (4 * ChannelDataLength(width, height) + psd::kLayerRecordSize) * static_cast<std::uint64_t>(layers) + 6;
 }
 
+void CheckLayerCount(std::int32_t layers) {
+    if (layers > kMaxLayers)
+        throw EInvalidImage(std::to_string(layers) + " object IDs: a PSD holds at most 8,000 layers");
+}
+
 void CheckLayerSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t length) {
     constexpr std::uint64_t kLimit = std::numeric_limits<std::uint32_t>::max();
     if (length > kLimit)

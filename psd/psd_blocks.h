@@ -41,6 +41,11 @@ std::uint32_t EncodedRowLength(std::int32_t width);
 std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height);
 // The length of the layer-and-mask section after its length field: N layers of 4 channels.
 std::uint64_t LayerMaskSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers);
+// A PSD holds at most this many layers in practice: its count field stops at 32,767, and
+// Photoshop at 8,000.
+constexpr std::int32_t kMaxLayers = 8000;
+// Refuses (EInvalidImage) an image of more object IDs than a PSD holds layers.
+void CheckLayerCount(std::int32_t layers);
 // Refuses (EInvalidImage) a layer-and-mask section too long for its 32-bit length field.
 void CheckLayerSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t length);
 

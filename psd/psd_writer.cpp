@@ -81,6 +81,7 @@ void PsdWriter::WritePsd(const std::string& path) {
     const std::int32_t width = s.Width();
     const std::int32_t height = s.Height();
     const std::int32_t layers = s.LayerCount();
+    CheckLayerCount(layers);
     CheckLayerSectionLength(width, height, layers, LayerMaskSectionLength(width, height, layers));
     const std::uint32_t rowLength = EncodedRowLength(width);
     const std::size_t rowCountBytes = 2 * static_cast<std::size_t>(height);
