@@ -29,11 +29,6 @@ void ContinueColourUnderOthers(std::uint8_t* row, const std::uint16_t* ids, std:
     }
 }
 
-std::size_t RecordOffset(std::int32_t layers, std::int32_t layer) {
-    const std::size_t firstRecord = psd::kHeaderBlockSize + 2 * static_cast<std::size_t>(layers) + psd::kFirstLayerRecord;
-    return layer == 0 ? firstRecord
-                      : firstRecord + psd::kLayerRecordSize + psd::kLayerRecordSize * static_cast<std::size_t>(layer - 1);
-}
 }  // namespace
 
 LayerBounds CompactPsdWriter::BoundsOfLayer() const {
@@ -124,9 +119,12 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
     prefix_.assign(blocks_.PsdHeaderBlock.begin(), blocks_.PsdHeaderBlock.end());
     prefix_.resize(prefix_.size() + 2 * static_cast<std::size_t>(layers), 0);
     prefix_.insert(prefix_.end(), blocks_.PsdFirstLayerBlock.begin(), blocks_.PsdFirstLayerBlock.end());
+    records_.Prepare(s);
+    recordAt_.assign(1, prefix_.size() - psd::kFirstLayerBlockSize + psd::kFirstLayerRecord);
     for (std::int32_t j = 1; j < layers; ++j) {
-        blocks_.SetLayerNameDigits(s.ObjectIdList[j]);
-        prefix_.insert(prefix_.end(), blocks_.PsdObjectLayerBlock.begin(), blocks_.PsdObjectLayerBlock.end());
+        recordAt_.push_back(prefix_.size());
+        const std::uint8_t* record = records_.Record(blocks_, j);
+        prefix_.insert(prefix_.end(), record, record + records_.RecordSize(j));
     }
     // A negative count tells readers that the merged image's fourth channel is its transparency;
     // those that show only the merged image then show the picture with its matte.
@@ -145,7 +143,7 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
             link.SetProgressBar1(33 * channel);
             lengths[channel] = WriteLayerChannel(file, bounds, channel);
         }
-        PatchLayerRecord(&prefix_[RecordOffset(layers, layer)], bounds, lengths);
+        PatchLayerRecord(&prefix_[recordAt_[static_cast<std::size_t>(layer)]], bounds, lengths);
     }
     // The layer info is filled to an even length, as readers expect.
     const std::size_t sectionAt = psd::kHeaderBlockSize + 2 * static_cast<std::size_t>(layers) + psd::kLayerMaskSectionLength;

@@ -2,6 +2,7 @@
 
 #include "converter.h"
 #include "object_boxes.h"
+#include "object_layer_records.h"
 #include "psd_blocks.h"
 
 #include <array>
@@ -37,6 +38,8 @@ private:
 
     Converter& converter_;
     PsdBlocks blocks_;
+    ObjectLayerRecords records_;
+    std::vector<std::size_t> recordAt_;    // where each layer's record lies in prefix_
     std::vector<std::uint8_t> prefix_;     // header, resources and layer records, completed last
     std::vector<std::uint8_t> rowCounts_;  // byte counts of the rows being written
     std::vector<std::uint8_t> row_;        // one channel row before encoding

@@ -3,10 +3,12 @@
 #include "big_endian.h"
 #include "image_limits.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace tessary {
 
@@ -47,7 +49,8 @@ private:
     std::uint8_t* cursor_;
 };
 
-void EmitLayerRecord(BlockEmitter& out, const char* name) {
+// Everything of a layer record up to its name; `extraLength` counts what follows the field.
+void EmitLayerRecordStart(BlockEmitter& out, std::uint32_t extraLength) {
     out.U32(0).U32(0).U32(0).U32(0)                  // top, left, bottom, right
         .U16(4)                                       // channels
         .U16(0xFFFF).U32(0)                           // transparency mask and its length
@@ -56,11 +59,45 @@ void EmitLayerRecord(BlockEmitter& out, const char* name) {
         .U16(2).U32(0)                                // blue
         .Text("8BIM").Text("norm")                    // blend mode: normal
         .Bytes({0xFF, 0x00, 0x00, 0x00})              // opacity, clipping, flags, filler
-        .U32(60)                                      // extra data length
+        .U32(extraLength)                             // extra data length
         .U32(0)                                       // no layer mask
         .U32(40);                                     // blending ranges: all channels 0-255
     for (int range = 0; range < 10; ++range) out.Bytes({0x00, 0x00, 0xFF, 0xFF});
+}
+
+constexpr std::uint32_t kMaskAndRanges = 4 + 44;
+
+void EmitLayerRecord(BlockEmitter& out, const char* name) {
+    EmitLayerRecordStart(out, kMaskAndRanges + 12);
     out.Bytes({10}).Text(name).Zeros(1);              // name, padded to a multiple of 4
+}
+
+// UTF-8 to UTF-16 code units; a malformed byte stands for itself, as Latin-1.
+std::u16string Utf16(const std::string& text) {
+    std::u16string units;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned lead = byte(i);
+        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        bool valid = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) valid = (byte(i + k) & 0xC0) == 0x80;
+        if (!valid) {
+            units.push_back(static_cast<char16_t>(lead));
+            ++i;
+            continue;
+        }
+        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (byte(i + k) & 0x3F);
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(code));
+        }
+        i += length;
+    }
+    return units;
 }
 
 }  // namespace
@@ -132,10 +169,29 @@ PsdBlocks::PsdBlocks() {
     assert(object.Cursor() == PsdObjectLayerBlock.data() + PsdObjectLayerBlock.size());
 }
 
-void PsdBlocks::PatchBlocks(std::int32_t width, std::int32_t height, std::int32_t layers) {
+std::vector<std::uint8_t> NamedLayerRecord(const std::string& name) {
+    // The record's own name is what fits of it in ASCII; the Unicode block carries all of it.
+    std::string ascii;
+    for (const char c : name) ascii += static_cast<unsigned char>(c) < 0x80 ? c : '_';
+    ascii.resize(std::min<std::size_t>(ascii.size(), 255));
+    const std::u16string unicode = Utf16(name);
+    const std::size_t nameBytes = (1 + ascii.size() + 3) / 4 * 4;
+    const std::size_t unicodeBytes = 4 + 2 * unicode.size();
+    const std::size_t luniBytes = 12 + unicodeBytes;
+    std::vector<std::uint8_t> record(psd::kLayerRecordSize - 12 + nameBytes + luniBytes);
+    BlockEmitter out(record.data());
+    EmitLayerRecordStart(out, static_cast<std::uint32_t>(kMaskAndRanges + nameBytes + luniBytes));
+    out.Bytes({static_cast<std::uint8_t>(ascii.size())}).Text(ascii.c_str()).Zeros(nameBytes - 1 - ascii.size());
+    out.Text("8BIM").Text("luni").U32(static_cast<std::uint32_t>(unicodeBytes)).U32(static_cast<std::uint32_t>(unicode.size()));
+    for (const char16_t unit : unicode) out.U16(unit);
+    assert(out.Cursor() == record.data() + record.size());
+    return record;
+}
+
+void PsdBlocks::PatchBlocks(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t namedRecordBytes) {
     const auto n = static_cast<std::uint32_t>(layers);
     const auto u = static_cast<std::uint32_t>(ChannelDataLength(width, height));
-    const auto sectionLength = static_cast<std::uint32_t>(LayerMaskSectionLength(width, height, layers));
+    const auto sectionLength = static_cast<std::uint32_t>(LayerMaskSectionLength(width, height, layers) + namedRecordBytes);
 
     PutU32(&PsdHeaderBlock[psd::kHeightField], static_cast<std::uint32_t>(height));
     PutU32(&PsdHeaderBlock[psd::kWidthField], static_cast<std::uint32_t>(width));

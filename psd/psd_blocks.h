@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tessary {
 
@@ -57,11 +59,17 @@ struct LayerBounds {
 // Sets the bounds and the four channel lengths of a layer record.
 void PatchLayerRecord(std::uint8_t* record, const LayerBounds& bounds, const std::array<std::uint32_t, 4>& channelLengths);
 
+// A layer record for a name that the fixed records cannot carry (a 3ds Max node's name): the
+// name in the record as far as ASCII goes, and whole in a Unicode name block after it, so that
+// long or non-ASCII names survive. Its bounds and channel lengths are patched like any record.
+std::vector<std::uint8_t> NamedLayerRecord(const std::string& name);
+
 struct PsdBlocks {
     PsdBlocks();
 
-    // Sets every image-dependent field for a W x H image of N layers.
-    void PatchBlocks(std::int32_t width, std::int32_t height, std::int32_t layers);
+    // Sets every image-dependent field for a W x H image of N layers; `namedRecordBytes` is what
+    // records made by NamedLayerRecord add beyond the fixed record's size.
+    void PatchBlocks(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t namedRecordBytes = 0);
     // Names the object layer record "Object" followed by `id` in at least four digits
     // (Object0009, Object65535); a fifth digit takes the name's padding byte.
     void SetLayerNameDigits(int id);

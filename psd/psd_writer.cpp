@@ -82,20 +82,23 @@ void PsdWriter::WritePsd(const std::string& path) {
     const std::int32_t height = s.Height();
     const std::int32_t layers = s.LayerCount();
     CheckLayerCount(layers);
-    CheckLayerSectionLength(width, height, layers, LayerMaskSectionLength(width, height, layers));
+    Records.Prepare(s);
+    CheckLayerSectionLength(width, height, layers, LayerMaskSectionLength(width, height, layers) + Records.ExtraBytes());
     const std::uint32_t rowLength = EncodedRowLength(width);
     const std::size_t rowCountBytes = 2 * static_cast<std::size_t>(height);
     RowCountTable.EnsureCapacity(rowCountBytes);
     PrepareRowBuffers(width);
 
     OutputFile file(path);
-    Blocks.PatchBlocks(width, height, layers);
+    Blocks.PatchBlocks(width, height, layers, Records.ExtraBytes());
     file.WriteBlock(Blocks.PsdHeaderBlock.data(), Blocks.PsdHeaderBlock.size());
     for (std::int32_t i = 0; i < 2 * layers; ++i) file.WriteByte(0);  // one layer group ID of 0 per layer
     file.WriteBlock(Blocks.PsdFirstLayerBlock.data(), Blocks.PsdFirstLayerBlock.size());
+    const std::uint32_t u = static_cast<std::uint32_t>(ChannelDataLength(width, height));
     for (std::int32_t j = 1; j < layers; ++j) {
-        Blocks.SetLayerNameDigits(s.ObjectIdList[j]);
-        file.WriteBlock(Blocks.PsdObjectLayerBlock.data(), Blocks.PsdObjectLayerBlock.size());
+        std::uint8_t* record = Records.Record(Blocks, j);
+        PatchLayerRecord(record, LayerBounds{0, 0, height, width}, {u, u, u, u});
+        file.WriteBlock(record, Records.RecordSize(j));
     }
     for (std::int32_t k = 0; k < height; ++k) PutU16(&RowCountTable[2 * static_cast<std::size_t>(k)], rowLength);
 

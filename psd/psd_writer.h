@@ -1,6 +1,7 @@
 #pragma once
 
 #include "converter.h"
+#include "object_layer_records.h"
 #include "psd_blocks.h"
 
 #include <cstdint>
@@ -33,6 +34,7 @@ public:
     void PrepareRowBuffers(std::int32_t width);
 
     PsdBlocks Blocks;
+    ObjectLayerRecords Records;
     GrowingArray<std::uint8_t> RowCountTable;  // every row's byte count, 2 bytes each
     GrowingArray<std::uint8_t> RowBuffer;      // one encoded row
     GrowingArray<std::uint8_t> EmptyRows;      // encoded empty layer rows, one after another
