@@ -4,6 +4,7 @@
 #include "rla_format.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace tessary {
@@ -31,16 +32,15 @@ bool IsMaxProgram(const std::string& program) {
     return StartsWith(program, "3ds max") || StartsWith(program, "3DStudioMAX") || StartsWith(program, "Autodesk VIZ");
 }
 
-// 3ds Max's extra channels in file order: letter and bytes per pixel.
+// 3ds Max's extra channels in file order: letter and bytes per pixel. Every byte plane, floats'
+// too, is a run-length record of its own.
 struct MaxChannel {
     char Letter;
     int Planes;
-    bool Float;
 };
 constexpr MaxChannel kMaxChannels[] = {
-    {'Z', 4, true},  {'E', 1, false}, {'O', 2, false}, {'U', 8, true},  {'N', 4, false},
-    {'R', 4, false}, {'C', 1, false}, {'B', 3, false}, {'I', 2, false}, {'G', 3, false},
-    {'T', 3, false}, {'V', 8, true},  {'W', 3, false}, {'M', 2, false},
+    {'Z', 4}, {'E', 1}, {'O', 2}, {'U', 8}, {'N', 4}, {'R', 4}, {'C', 1},
+    {'B', 3}, {'I', 2}, {'G', 3}, {'T', 3}, {'V', 8}, {'W', 3}, {'M', 2},
 };
 
 // Byte planes of an integer value of `bits`; the storage type only says the same, so the bits decide.
@@ -134,7 +134,11 @@ std::optional<RlaLayout> DescribeLayout(const std::uint8_t* bytes, const IdChann
 
     if (maxFile) {
         const auto open = program.find('(');
-        const std::string letters = open == std::string::npos ? "" : program.substr(open + 1);
+        std::string letters = open == std::string::npos ? "" : program.substr(open + 1);
+        letters = letters.substr(0, letters.find(')'));
+        for (const char letter : letters)
+            if (std::isalpha(static_cast<unsigned char>(letter)) && std::string("ZEOUNRCBIGTVWMLDPA").find(letter) == std::string::npos)
+                layout.UnknownLetters += letter;
         for (const MaxChannel& extra : kMaxChannels) {
             if (letters.find(extra.Letter) == std::string::npos) continue;
             RlaChannel channel;
@@ -142,7 +146,6 @@ std::optional<RlaLayout> DescribeLayout(const std::uint8_t* bytes, const IdChann
             channel.Planes = extra.Planes;
             channel.OwnRecords = true;
             channel.Bits = 8 * extra.Planes;
-            channel.Float = extra.Float;
             layout.Channels.push_back(channel);
         }
         layout.Fragments = letters.find('L') != std::string::npos;

@@ -66,6 +66,7 @@ struct RlaLayout {
     bool NodeNames = false;      // 3ds Max 'D': a node name table before the first row
     bool RenderInfo = false;     // 3ds Max 'P': a render-information block before the first row
     bool Straight = false;       // 3ds Max 'A': colour not premultiplied
+    std::string UnknownLetters;  // 3ds Max channel letters of no known channel: the rows are unknown
 };
 
 // The layout the header at `bytes` (at least rla_header::kSize of them) declares, or nothing

@@ -31,21 +31,42 @@ float FloatAt(const std::uint8_t* bytes, bool littleEndian) {
 }
 
 // The 8-bit value of each pixel of an integer channel decoded into byte planes.
+// 10 and 32-bit values are scaled to 16 bits first, rounded.
 void ToEightBits(const RlaChannel& channel, std::uint8_t* const* planes, std::uint8_t* out, std::int32_t width) {
-    if (channel.Bits != 10) {  // 8, 16 and 32 bits: the most significant byte
+    if (channel.Bits == 16) {
         std::memcpy(out, planes[0], static_cast<std::size_t>(width));
-        return;
+    } else if (channel.Bits == 10) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            const unsigned value = ((planes[0][x] & 0x03U) << 8) | planes[1][x];
+            out[x] = static_cast<std::uint8_t>(((value * 65535U + 511U) / 1023U) >> 8);
+        }
+    } else {  // 32 bits: 65535 / (2^32 - 1) is 1 / 65537
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint64_t value = (std::uint64_t{planes[0][x]} << 24) | (std::uint64_t{planes[1][x]} << 16) |
+                                        (std::uint64_t{planes[2][x]} << 8) | planes[3][x];
+            out[x] = static_cast<std::uint8_t>(((value + 32768) / 65537) >> 8);
+        }
     }
-    for (std::int32_t x = 0; x < width; ++x) {
-        const unsigned value = ((planes[0][x] & 0x03U) << 8) | planes[1][x];
-        out[x] = static_cast<std::uint8_t>(((value * 65535U + 511U) / 1023U) >> 8);
+}
+
+// Three colour channels, a matte and two one-byte records more (two aux channels, or 3ds Max's
+// object ID): the rows the six-block reading was made for.
+bool IsSixBlocks(const RlaLayout& layout) {
+    int records = 0;
+    for (const RlaChannel& channel : layout.Channels) {
+        if (channel.Float || (!channel.OwnRecords && channel.Planes != 1)) return false;
+        records += channel.OwnRecords ? channel.Planes : 1;
     }
+    return records == 6 && layout.Colour == 3 && layout.Matte == 3;
 }
 
 }  // namespace
 
 void Converter::DecodeLayout(const RlaLayout& layout) {
     ConversionState& s = State;
+    if (!layout.UnknownLetters.empty())
+        throw EInvalidImage("Damaged RLA file: the header names 3ds Max channels this reader does not know (" +
+                            layout.UnknownLetters + "), so its rows cannot be read");
     const std::int64_t width = layout.Full.Width();
     const std::int64_t height = layout.Full.Height();
     CheckImageSize(width, height);
@@ -105,6 +126,7 @@ void Converter::DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow)
     Scratch.EnsureCapacity(kMostPlanes * static_cast<std::size_t>(width));
     std::array<std::uint8_t*, kMostPlanes> planes{};
     for (int p = 0; p < kMostPlanes; ++p) planes[p] = Scratch.Data() + static_cast<std::size_t>(p) * width;
+    const bool sixBlocks = IsSixBlocks(layout);
 
     for (std::size_t c = 0; c < layout.Channels.size(); ++c) {
         const RlaChannel& channel = layout.Channels[c];
@@ -114,7 +136,7 @@ void Converter::DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow)
         // The ID's bytes keep the planes of the six-block reading: a high byte (or the channel
         // just before a one-byte ID) as the extra block, the low byte as the object ID block.
         const bool id = index == layout.Id;
-        const bool beforeId = index + 1 == layout.Id && channel.Planes == 1 && !channel.OwnRecords &&
+        const bool beforeId = !target && index + 1 == layout.Id && channel.Planes == 1 && !channel.OwnRecords &&
                               layout.Channels[c + 1].Planes == 1;
         if (channel.Float) {
             const std::size_t length = static_cast<std::size_t>(ReadShort());
@@ -129,6 +151,14 @@ void Converter::DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow)
             }
             s.ReadPos += length;
             continue;
+        }
+        // The record's stated length must lie inside the file, whatever its packets then do;
+        // files of six one-byte records are read exactly as they always were.
+        if (!sixBlocks && s.ReadPos + 2 <= s.FileBuffer.Size()) {
+            const std::uint8_t* length = s.FileBuffer.Data() + s.ReadPos;
+            if (s.FileBuffer.Size() - s.ReadPos - 2 < static_cast<std::size_t>((length[0] << 8) | length[1]))
+                throw EInvalidImage("Damaged RLA file: row " + std::to_string(canvasRow) + ", " + channel.Name +
+                                    ": the record runs past the end of the file");
         }
         // A plain 8-bit channel decodes straight into its place.
         std::array<std::uint8_t*, 2> places{target, nullptr};
