@@ -109,7 +109,7 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
             try {
                 if (!plan.Refusals[i].empty()) throw Exception(plan.Refusals[i]);
                 link.StartWriting(false);
-                LoadForConversion(converter, input, options.IdChannel);
+                LoadForConversion(converter, input, options);
                 for (const std::string& warning : converter.State.Warnings)
                     progress.Print(stderr, kProgram + Quoted(input) + ": " + warning);
                 if (options.List) {

@@ -18,6 +18,8 @@ const char* const kUsageText =
     "  -b, --force-background     make the layer of object 0 an opaque copy of the picture\n"
     "      --compact              smaller file: layers cropped to their objects, runs packed,\n"
     "                             the picture itself as the merged image\n"
+    "      --unpremultiply        divide the colour by the matte: straight colour in the layers\n"
+    "                             (3ds Max files marked A hold it already)\n"
     "  -j, --jobs=N               convert N files at once (0, the default: one per core)\n"
     "      --id-channel=CHANNEL   where the object IDs come from: object, node or material\n"
     "                             (3ds Max's O, I, E channels), or aux:N (the Nth aux channel)\n"
@@ -69,7 +71,7 @@ ListFormat ParseFormat(const std::string& text) {
 void CheckCombinations(const CliOptions& options, const CLI::App& app) {
     if (options.Inputs.empty()) Refuse("no input file given");
     if (options.List) {
-        for (const char* name : {"--output", "--output-dir", "--force-background", "--compact"})
+        for (const char* name : {"--output", "--output-dir", "--force-background", "--compact", "--unpremultiply"})
             if (app.count(name) > 0) Refuse(std::string("--list writes no file, so ") + name + " does nothing with it");
     } else if (app.count("--format") > 0) {
         Refuse("--format applies to --list only");
@@ -96,6 +98,7 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     app.add_option("-j,--jobs", jobs);
     app.add_flag("-b,--force-background", options.ForceBackground);
     app.add_flag("--compact", options.Compact);
+    app.add_flag("--unpremultiply", options.Unpremultiply);
     app.add_flag("--list", options.List);
     app.add_option("--format", format);
     app.add_option("--id-channel", idChannel);

@@ -8,8 +8,9 @@
 
 namespace tessary {
 
-void LoadForConversion(Converter& converter, const std::string& input, const IdChannelRequest& idChannel) {
-    converter.State.IdRequest = idChannel;
+void LoadForConversion(Converter& converter, const std::string& input, const CliOptions& options) {
+    converter.State.IdRequest = options.IdChannel;
+    converter.State.Unpremultiply = options.Unpremultiply;
     std::string found;
     const auto describe = [&] {
         const InputBytes& bytes = converter.State.FileBuffer;

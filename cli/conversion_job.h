@@ -1,13 +1,14 @@
 #pragma once
 
+#include "cli_options.h"
 #include "converter.h"
 
 #include <string>
 
 namespace tessary {
 
-// Loads one RLA file into `converter`, taking the IDs from `idChannel`. A file that is no
-// render raises ENotARender saying what was found.
-void LoadForConversion(Converter& converter, const std::string& input, const IdChannelRequest& idChannel);
+// Loads one RLA file into `converter` as the options ask (the ID channel, straight colour).
+// A file that is no render raises ENotARender saying what was found.
+void LoadForConversion(Converter& converter, const std::string& input, const CliOptions& options);
 
 }  // namespace tessary

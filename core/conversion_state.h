@@ -46,6 +46,7 @@ struct ConversionState {
     bool ForcedLayer = false;  // the layer of CurrentId is the opaque copy of the picture
 
     IdChannelRequest IdRequest;         // which channel holds the IDs, when the user says
+    bool Unpremultiply = false;         // divide premultiplied colour by the matte after decoding
     std::optional<RlaLayout> Layout;    // what the header declared; nothing for six one-byte blocks
     std::vector<std::string> NodeNames; // by node render ID, from a 3ds Max name table
     std::vector<std::string> Warnings;  // about the last file decoded, for the command line

@@ -46,6 +46,7 @@ public:
 
 private:
     void DecodeSixBlocks();
+    void UnpremultiplyColour();
     void DecodeLayout(const RlaLayout& layout);
     void DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow);
     void ReadNodeNames(const RlaLayout& layout, std::size_t tableEnd);

@@ -139,8 +139,23 @@ void Converter::DecodeImage() {
     s.Layout.reset();
     s.Warnings.clear();
     if (s.FileBuffer.Size() >= rla_header::kSize) s.Layout = DescribeLayout(s.FileBuffer.Data(), s.IdRequest);
-    if (s.Layout) return DecodeLayout(*s.Layout);
-    DecodeSixBlocks();
+    if (s.Layout)
+        DecodeLayout(*s.Layout);
+    else
+        DecodeSixBlocks();
+    // 3ds Max marks straight colour with 'A'; every other file holds it premultiplied.
+    if (s.Unpremultiply && !(s.Layout && s.Layout->Straight)) UnpremultiplyColour();
+}
+
+// Straight colour from premultiplied: divided by the matte, rounded; kept where the matte is 0.
+void Converter::UnpremultiplyColour() {
+    ConversionState& s = State;
+    const std::uint8_t* matte = s.Plane(kMatteSlot);
+    for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) {
+        std::uint8_t* colour = s.Plane(slot);
+        for (std::size_t p = 0; p < s.PixelCount(); ++p)
+            if (matte[p] != 0) colour[p] = static_cast<std::uint8_t>(std::min(255U, (colour[p] * 255U + matte[p] / 2U) / matte[p]));
+    }
 }
 
 // Files whose header declares no layout: six blocks of one byte per pixel in every row.

@@ -157,7 +157,7 @@ private slots:
         const widgets::FileDialogRequest& request = Dialogs().Requests[0];
         QCOMPARE(request.Kind, widgets::FileDialogRequest::Purpose::Open);
         QCOMPARE(request.Title, QStringLiteral("Choose Input File"));
-        QCOMPARE(request.Filter, QStringLiteral("Max RLA Files.(*.RLA)|*.rla|All Files.(*.*)|*.*"));
+        QCOMPARE(request.Filter, QStringLiteral("Max RLA Files.(*.RLA)|*.rla;*.rpf|All Files.(*.*)|*.*"));
         QCOMPARE(request.InitialDir, QStringLiteral("..\\Images"));
         QVERIFY(request.DefaultExt.isEmpty());
     }
