@@ -74,7 +74,7 @@ private:
 void WriteOutput(const CliOptions& options, const std::string& input, const std::string& output, Converter& converter,
                  PsdWriter& writer, CompactPsdWriter& compactWriter, BatchProgress& progress) {
     bool compact = options.Compact;
-    if (!compact && !FitsFullCanvasLayers(converter.State)) {
+    if (!compact && options.Depth == 8 && !FitsFullCanvasLayers(converter.State)) {
         progress.Print(stderr, kProgram + Quoted(input) + ": too large for layers that cover the whole canvas; " +
                                    "writing the compact form instead");
         compact = true;
@@ -101,6 +101,7 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
         WorkerLink link(progress, worker, options.ForceBackground);
         Converter converter(link);
         PsdWriter writer(converter);
+        writer.SampleBytes = options.Depth / 8;
         CompactPsdWriter compactWriter(converter);
         for (std::size_t i = next++; i < options.Inputs.size(); i = next++) {
             const std::string& input = options.Inputs[i];

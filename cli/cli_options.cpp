@@ -18,6 +18,8 @@ const char* const kUsageText =
     "  -b, --force-background     make the layer of object 0 an opaque copy of the picture\n"
     "      --compact              smaller file: layers cropped to their objects, runs packed,\n"
     "                             the picture itself as the merged image\n"
+    "      --depth=BITS           bits per channel of the PSD: 8 (the default) or 16, which\n"
+    "                             keeps 10, 16-bit and float colour whole\n"
     "      --unpremultiply        divide the colour by the matte: straight colour in the layers\n"
     "                             (3ds Max files marked A hold it already)\n"
     "  -j, --jobs=N               convert N files at once (0, the default: one per core)\n"
@@ -71,11 +73,12 @@ ListFormat ParseFormat(const std::string& text) {
 void CheckCombinations(const CliOptions& options, const CLI::App& app) {
     if (options.Inputs.empty()) Refuse("no input file given");
     if (options.List) {
-        for (const char* name : {"--output", "--output-dir", "--force-background", "--compact", "--unpremultiply"})
+        for (const char* name : {"--output", "--output-dir", "--force-background", "--compact", "--unpremultiply", "--depth"})
             if (app.count(name) > 0) Refuse(std::string("--list writes no file, so ") + name + " does nothing with it");
     } else if (app.count("--format") > 0) {
         Refuse("--format applies to --list only");
     }
+    if (options.Depth == 16 && options.Compact) Refuse("--compact writes 8 bits per channel only, not --depth 16");
     if (!options.Output.empty() && options.Inputs.size() > 1) Refuse("--output names one output, but there are several inputs");
     if (!options.Output.empty() && !options.OutputDir.empty()) Refuse("--output and --output-dir cannot be used together");
     const auto dashes = std::count(options.Inputs.begin(), options.Inputs.end(), "-");
@@ -99,6 +102,8 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     app.add_flag("-b,--force-background", options.ForceBackground);
     app.add_flag("--compact", options.Compact);
     app.add_flag("--unpremultiply", options.Unpremultiply);
+    std::string depth = "8";
+    app.add_option("--depth", depth);
     app.add_flag("--list", options.List);
     app.add_option("--format", format);
     app.add_option("--id-channel", idChannel);
@@ -115,6 +120,8 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     options.Jobs = ParseJobs(jobs);
     options.Format = ParseFormat(format);
     options.IdChannel = ParseIdChannel(idChannel);
+    if (depth != "8" && depth != "16") Refuse("--depth takes 8 or 16, not '" + depth + "'");
+    options.Depth = std::stoi(depth);
     if (options.Help || options.Version) return options;
     CheckCombinations(options, app);
     return options;

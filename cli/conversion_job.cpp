@@ -11,6 +11,7 @@ namespace tessary {
 void LoadForConversion(Converter& converter, const std::string& input, const CliOptions& options) {
     converter.State.IdRequest = options.IdChannel;
     converter.State.Unpremultiply = options.Unpremultiply;
+    converter.State.KeepLowBytes = options.Depth == 16;
     std::string found;
     const auto describe = [&] {
         const InputBytes& bytes = converter.State.FileBuffer;

@@ -47,6 +47,8 @@ struct ConversionState {
 
     IdChannelRequest IdRequest;         // which channel holds the IDs, when the user says
     bool Unpremultiply = false;         // divide premultiplied colour by the matte after decoding
+    bool KeepLowBytes = false;          // keep 16-bit colour and matte: LowBytes beside the planes
+    GrowingArray<std::uint8_t> LowBytes;  // with KeepLowBytes: the low bytes of red, green, blue, matte
     std::optional<RlaLayout> Layout;    // what the header declared; nothing for six one-byte blocks
     std::vector<std::string> NodeNames; // by node render ID, from a 3ds Max name table
     std::vector<std::string> Warnings;  // about the last file decoded, for the command line
@@ -60,6 +62,11 @@ struct ConversionState {
     const std::uint8_t* Plane(int slot) const { return SourcePixels.Data() + slot * PixelCount(); }
     const std::uint8_t* PlaneRow(int slot, std::int32_t row) const {
         return Plane(slot) + static_cast<std::size_t>(row) * static_cast<std::size_t>(Width());
+    }
+    // The low bytes of a colour or matte plane's row; its 16-bit value is (high << 8) | low.
+    std::uint8_t* LowPlane(int slot) { return LowBytes.Data() + slot * PixelCount(); }
+    const std::uint8_t* LowRow(int slot, std::int32_t row) const {
+        return LowBytes.Data() + slot * PixelCount() + static_cast<std::size_t>(row) * static_cast<std::size_t>(Width());
     }
     const std::uint16_t* IdRow(std::int32_t row) const {
         return ObjectIds.Data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(Width());

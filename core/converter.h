@@ -39,6 +39,9 @@ public:
                        std::int32_t right) const;
     // All four channels of the merged image carry the matte.
     const std::uint8_t* MergedRow(std::int32_t row) const { return State.PlaneRow(kMatteSlot, row); }
+    // The same in 16 bits, two big-endian bytes a pixel, from the kept low bytes (KeepLowBytes).
+    void BuildLayerRow16(std::int32_t row, int channel, std::uint8_t* out) const;
+    void MergedRow16(std::int32_t row, std::uint8_t* out) const;
 
     ConversionState State;
     WindowLink& Link;

@@ -1,6 +1,7 @@
 #include "converter.h"
 
 #include <cstring>
+#include <vector>
 
 namespace tessary {
 
@@ -35,6 +36,44 @@ void Converter::BuildLayerRow(std::int32_t row, int channel, std::uint8_t* out, 
     const auto id = static_cast<std::uint16_t>(s.CurrentId);
     // A mask rather than a branch, so that the loop runs on whole vectors.
     for (std::size_t x = 0; x < columns; ++x) to[x] = from[x] & static_cast<std::uint8_t>(-(ids[x] == id));
+}
+
+}  // namespace tessary
+
+namespace tessary {
+
+namespace {
+// Two big-endian bytes a pixel from a high and a low plane, masked where `keep` is 0.
+void Interleave(const std::uint8_t* high, const std::uint8_t* low, const std::uint8_t* keep, std::uint8_t* out,
+                std::size_t columns) {
+    for (std::size_t x = 0; x < columns; ++x) {
+        const std::uint8_t mask = keep ? keep[x] : 0xFF;
+        out[2 * x] = high[x] & mask;
+        out[2 * x + 1] = low[x] & mask;
+    }
+}
+}  // namespace
+
+void Converter::BuildLayerRow16(std::int32_t row, int channel, std::uint8_t* out) const {
+    const ConversionState& s = State;
+    const auto columns = static_cast<std::size_t>(s.Width());
+    const int slot = channel == 0 ? kMatteSlot : kRedSlot + channel - 1;
+    if (s.ForcedLayer && channel == 0) {
+        std::memset(out, 255, 2 * columns);
+        return;
+    }
+    std::vector<std::uint8_t> keep;
+    if (!s.ForcedLayer) {
+        keep.resize(columns);
+        const std::uint16_t* ids = s.IdRow(row);
+        for (std::size_t x = 0; x < columns; ++x) keep[x] = ids[x] == s.CurrentId ? 0xFF : 0x00;
+    }
+    Interleave(s.PlaneRow(slot, row), s.LowRow(slot, row), keep.empty() ? nullptr : keep.data(), out, columns);
+}
+
+void Converter::MergedRow16(std::int32_t row, std::uint8_t* out) const {
+    Interleave(State.PlaneRow(kMatteSlot, row), State.LowRow(kMatteSlot, row), nullptr, out,
+               static_cast<std::size_t>(State.Width()));
 }
 
 }  // namespace tessary

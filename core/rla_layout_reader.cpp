@@ -14,10 +14,10 @@ namespace {
 
 constexpr int kMostPlanes = 8;
 
-// 8-bit colour the way 3ds Max makes it: the high byte of the 16-bit value.
-std::uint8_t FromFloat(float value) {
+// 16-bit colour from float, as 3ds Max makes it; its 8-bit colour is the high byte.
+std::uint16_t SixteenFromFloat(float value) {
     const float clamped = std::isnan(value) ? 0.0F : std::clamp(value, 0.0F, 1.0F);
-    return static_cast<std::uint8_t>(std::lround(clamped * 65535.0F) >> 8);
+    return static_cast<std::uint16_t>(std::lround(clamped * 65535.0F));
 }
 
 float FloatAt(const std::uint8_t* bytes, bool littleEndian) {
@@ -31,21 +31,18 @@ float FloatAt(const std::uint8_t* bytes, bool littleEndian) {
 }
 
 // The 8-bit value of each pixel of an integer channel decoded into byte planes.
-// 10 and 32-bit values are scaled to 16 bits first, rounded.
-void ToEightBits(const RlaChannel& channel, std::uint8_t* const* planes, std::uint8_t* out, std::int32_t width) {
-    if (channel.Bits == 16) {
-        std::memcpy(out, planes[0], static_cast<std::size_t>(width));
-    } else if (channel.Bits == 10) {
-        for (std::int32_t x = 0; x < width; ++x) {
-            const unsigned value = ((planes[0][x] & 0x03U) << 8) | planes[1][x];
-            out[x] = static_cast<std::uint8_t>(((value * 65535U + 511U) / 1023U) >> 8);
-        }
-    } else {  // 32 bits: 65535 / (2^32 - 1) is 1 / 65537
-        for (std::int32_t x = 0; x < width; ++x) {
-            const std::uint64_t value = (std::uint64_t{planes[0][x]} << 24) | (std::uint64_t{planes[1][x]} << 16) |
-                                        (std::uint64_t{planes[2][x]} << 8) | planes[3][x];
-            out[x] = static_cast<std::uint8_t>(((value + 32768) / 65537) >> 8);
-        }
+// The 16-bit value of pixel x of an integer channel decoded into byte planes: 10 and 32-bit
+// values scaled, rounded.
+std::uint16_t Sixteen(const RlaChannel& channel, std::uint8_t* const* planes, std::int32_t x) {
+    switch (channel.Bits) {
+    case 8: return static_cast<std::uint16_t>(planes[0][x] * 257U);
+    case 10: return static_cast<std::uint16_t>(((((planes[0][x] & 0x03U) << 8) | planes[1][x]) * 65535U + 511U) / 1023U);
+    case 16: return static_cast<std::uint16_t>((planes[0][x] << 8) | planes[1][x]);
+    default: {  // 32 bits: 65535 / (2^32 - 1) is 1 / 65537
+        const std::uint64_t value = (std::uint64_t{planes[0][x]} << 24) | (std::uint64_t{planes[1][x]} << 16) |
+                                    (std::uint64_t{planes[2][x]} << 8) | planes[3][x];
+        return static_cast<std::uint16_t>((value + 32768) / 65537);
+    }
     }
 }
 
@@ -86,10 +83,13 @@ void Converter::DecodeLayout(const RlaLayout& layout) {
     s.ObjectIds.EnsureCapacity(s.PixelCount());
     const bool region = layout.Active != layout.Full;
     // Outside the rows the file holds, every layer is transparent.
+    if (s.KeepLowBytes) s.LowBytes.EnsureCapacity((kMatteSlot + 1) * s.PixelCount());
     if (region) std::memset(s.SourcePixels.Data(), 0, kSourceSlots * s.PixelCount());
+    if (region && s.KeepLowBytes) std::memset(s.LowBytes.Data(), 0, (kMatteSlot + 1) * s.PixelCount());
     if (region || layout.Id < 0) std::fill_n(s.ObjectIds.Data(), s.PixelCount(), std::uint16_t{0});
     if (layout.Id < 0) s.Warnings.push_back("no object ID channel, one layer");
     if (layout.Matte < 0) std::memset(s.Plane(kMatteSlot), 255, s.PixelCount());
+    if (layout.Matte < 0 && s.KeepLowBytes) std::memset(s.LowPlane(kMatteSlot), 255, s.PixelCount());
     s.NodeNames.clear();
     if (layout.NodeNames && layout.IdIsNode) ReadNodeNames(layout, rla::kRowOffsetTable + 4 * static_cast<std::size_t>(activeHeight));
 
@@ -133,6 +133,7 @@ void Converter::DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow)
         const int index = static_cast<int>(c);
         const int slot = index < layout.Colour ? kRedSlot + index : index == layout.Matte ? kMatteSlot : -1;
         std::uint8_t* const target = slot >= 0 ? s.Plane(slot) + at : nullptr;
+        std::uint8_t* const low = slot >= 0 && s.KeepLowBytes ? s.LowPlane(slot) + at : nullptr;
         // The ID's bytes keep the planes of the six-block reading: a high byte (or the channel
         // just before a one-byte ID) as the extra block, the low byte as the object ID block.
         const bool id = index == layout.Id;
@@ -147,7 +148,11 @@ void Converter::DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow)
                     throw EInvalidImage("Damaged RLA file: row " + std::to_string(canvasRow) + ", " + channel.Name +
                                         ": " + std::to_string(length) + " bytes of floats for " + std::to_string(width) +
                                         " pixels");
-                for (std::int32_t x = 0; x < width; ++x) target[x] = FromFloat(FloatAt(floats + 4 * x, channel.LittleEndian));
+                for (std::int32_t x = 0; x < width; ++x) {
+                    const std::uint16_t value = SixteenFromFloat(FloatAt(floats + 4 * x, channel.LittleEndian));
+                    target[x] = static_cast<std::uint8_t>(value >> 8);
+                    if (low) low[x] = static_cast<std::uint8_t>(value);
+                }
             }
             s.ReadPos += length;
             continue;
@@ -172,7 +177,15 @@ void Converter::DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow)
         } else {
             DecodeRecord(into, channel.Planes, width);
         }
-        if (target && channel.Planes > 1) ToEightBits(channel, planes.data(), target, width);
+        if (target && channel.Planes > 1) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                const std::uint16_t value = Sixteen(channel, planes.data(), x);
+                target[x] = static_cast<std::uint8_t>(value >> 8);
+                if (low) low[x] = static_cast<std::uint8_t>(value);
+            }
+        } else if (low) {
+            std::memcpy(low, target, static_cast<std::size_t>(width));  // 8 bits: v x 257
+        }
         if (id) {
             std::uint16_t* ids = s.ObjectIds.Data() + at;
             const std::uint8_t* low = s.Plane(kObjectIdSlot) + at;

@@ -139,22 +139,35 @@ void Converter::DecodeImage() {
     s.Layout.reset();
     s.Warnings.clear();
     if (s.FileBuffer.Size() >= rla_header::kSize) s.Layout = DescribeLayout(s.FileBuffer.Data(), s.IdRequest);
-    if (s.Layout)
+    if (s.Layout) {
         DecodeLayout(*s.Layout);
-    else
+    } else {
         DecodeSixBlocks();
+        // One byte a channel: 16 bits are v x 257, the low byte the same as the high.
+        if (s.KeepLowBytes) std::memcpy(s.LowBytes.Data(), s.Plane(kRedSlot), (kMatteSlot + 1) * s.PixelCount());
+    }
     // 3ds Max marks straight colour with 'A'; every other file holds it premultiplied.
     if (s.Unpremultiply && !(s.Layout && s.Layout->Straight)) UnpremultiplyColour();
 }
 
 // Straight colour from premultiplied: divided by the matte, rounded; kept where the matte is 0.
+// With 16-bit values kept, in 16 bits.
 void Converter::UnpremultiplyColour() {
     ConversionState& s = State;
     const std::uint8_t* matte = s.Plane(kMatteSlot);
+    const std::uint8_t* matteLow = s.KeepLowBytes ? s.LowPlane(kMatteSlot) : matte;
+    const unsigned full = s.KeepLowBytes ? 65535U : 255U;
     for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) {
         std::uint8_t* colour = s.Plane(slot);
-        for (std::size_t p = 0; p < s.PixelCount(); ++p)
-            if (matte[p] != 0) colour[p] = static_cast<std::uint8_t>(std::min(255U, (colour[p] * 255U + matte[p] / 2U) / matte[p]));
+        std::uint8_t* low = s.KeepLowBytes ? s.LowPlane(slot) : nullptr;
+        for (std::size_t p = 0; p < s.PixelCount(); ++p) {
+            const unsigned m = s.KeepLowBytes ? (matte[p] << 8) | matteLow[p] : matte[p];
+            if (m == 0) continue;
+            const unsigned c = low ? (colour[p] << 8) | low[p] : colour[p];
+            const unsigned straight = static_cast<unsigned>(std::min<std::uint64_t>(full, (std::uint64_t{c} * full + m / 2) / m));
+            colour[p] = static_cast<std::uint8_t>(low ? straight >> 8 : straight);
+            if (low) low[p] = static_cast<std::uint8_t>(straight);
+        }
     }
 }
 
@@ -180,6 +193,7 @@ void Converter::DecodeSixBlocks() {
     ReadRowOffsets();
     s.SourcePixels.EnsureCapacity(kSourceSlots * s.PixelCount());
     s.ObjectIds.EnsureCapacity(s.PixelCount());
+    if (s.KeepLowBytes) s.LowBytes.EnsureCapacity((kMatteSlot + 1) * s.PixelCount());
 
     for (s.RowIndex = 0; s.RowIndex <= s.LastRow; ++s.RowIndex) {
         s.RowStart = static_cast<std::size_t>(width) * static_cast<std::size_t>(s.RowIndex);

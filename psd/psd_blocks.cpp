@@ -188,13 +188,17 @@ std::vector<std::uint8_t> NamedLayerRecord(const std::string& name) {
     return record;
 }
 
-void PsdBlocks::PatchBlocks(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t namedRecordBytes) {
+void PsdBlocks::PatchBlocks(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t namedRecordBytes,
+                            int sampleBytes) {
     const auto n = static_cast<std::uint32_t>(layers);
-    const auto u = static_cast<std::uint32_t>(ChannelDataLength(width, height));
-    const auto sectionLength = static_cast<std::uint32_t>(LayerMaskSectionLength(width, height, layers) + namedRecordBytes);
+    // Rows are encoded as bytes, so 16-bit rows are rows twice as wide.
+    const std::int32_t rowBytes = width * sampleBytes;
+    const auto u = static_cast<std::uint32_t>(ChannelDataLength(rowBytes, height));
+    const auto sectionLength = static_cast<std::uint32_t>(LayerMaskSectionLength(rowBytes, height, layers) + namedRecordBytes);
 
     PutU32(&PsdHeaderBlock[psd::kHeightField], static_cast<std::uint32_t>(height));
     PutU32(&PsdHeaderBlock[psd::kWidthField], static_cast<std::uint32_t>(width));
+    PutU16(&PsdHeaderBlock[psd::kDepthField], static_cast<std::uint32_t>(8 * sampleBytes));
     PutU16(&PsdHeaderBlock[psd::kResourceSectionLengthLow], 104 + 2 * n);
     PutU16(&PsdHeaderBlock[psd::kLayerGroupDataSizeLow], 2 * n);
 

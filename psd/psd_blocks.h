@@ -18,6 +18,7 @@ constexpr std::size_t kLayerRecordSize = 118;
 // PsdHeaderBlock: file header, colour-mode data, image resources up to resource 0x0402's size.
 constexpr std::size_t kHeightField = 14;                // 32-bit
 constexpr std::size_t kWidthField = 18;                 // 32-bit
+constexpr std::size_t kDepthField = 22;                 // 16-bit: bits per channel
 constexpr std::size_t kResourceSectionLengthLow = 32;   // low 16 bits of a 32-bit length
 constexpr std::size_t kLayerGroupDataSizeLow = 118;     // low 16 bits of a 32-bit size
 
@@ -68,8 +69,10 @@ struct PsdBlocks {
     PsdBlocks();
 
     // Sets every image-dependent field for a W x H image of N layers; `namedRecordBytes` is what
-    // records made by NamedLayerRecord add beyond the fixed record's size.
-    void PatchBlocks(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t namedRecordBytes = 0);
+    // records made by NamedLayerRecord add beyond the fixed record's size; `sampleBytes` is 1
+    // for 8 bits per channel, 2 for 16.
+    void PatchBlocks(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t namedRecordBytes = 0,
+                     int sampleBytes = 1);
     // Names the object layer record "Object" followed by `id` in at least four digits
     // (Object0009, Object65535); a fifth digit takes the name's padding byte.
     void SetLayerNameDigits(int id);

@@ -23,8 +23,8 @@ void WriteCompressionWord(OutputFile& file) {
 
 }  // namespace
 
-bool FitsFullCanvasLayers(const ConversionState& s) {
-    return LayerMaskSectionLength(s.Width(), s.Height(), s.LayerCount()) <= std::numeric_limits<std::uint32_t>::max();
+bool FitsFullCanvasLayers(const ConversionState& s, int sampleBytes) {
+    return LayerMaskSectionLength(s.Width() * sampleBytes, s.Height(), s.LayerCount()) <= std::numeric_limits<std::uint32_t>::max();
 }
 
 void PsdWriter::PrepareRowBuffers(std::int32_t width) {
@@ -56,7 +56,7 @@ std::uint32_t PsdWriter::PackRow(const std::uint8_t* values) {
 // which go to the file straight from EmptyRows, many rows at a time.
 void PsdWriter::WriteLayerChannel(OutputFile& file, int channel) {
     const ConversionState& s = converter_.State;
-    const std::uint32_t length = EncodedRowLength(s.Width());
+    const std::uint32_t length = EncodedRowLength(s.Width() * SampleBytes);
     for (std::int32_t k = 0; k <= s.LastRow; ++k) {
         if (converter_.LayerRowIsEmpty(k)) {
             std::int32_t rows = 1;
@@ -64,7 +64,10 @@ void PsdWriter::WriteLayerChannel(OutputFile& file, int channel) {
             file.WriteBlock(EmptyRows.Data(), std::size_t{length} * rows);
             k += rows - 1;
         } else {
-            converter_.BuildLayerRow(k, channel, LayerRow.Data());
+            if (SampleBytes == 2)
+                converter_.BuildLayerRow16(k, channel, LayerRow.Data());
+            else
+                converter_.BuildLayerRow(k, channel, LayerRow.Data());
             file.WriteBlock(RowBuffer.Data(), PackRow(LayerRow.Data()));
         }
     }
@@ -72,7 +75,10 @@ void PsdWriter::WriteLayerChannel(OutputFile& file, int channel) {
 
 void PsdWriter::WriteMergedRows(OutputFile& file) {
     const ConversionState& s = converter_.State;
-    for (std::int32_t k = 0; k <= s.LastRow; ++k) file.WriteBlock(RowBuffer.Data(), PackRow(converter_.MergedRow(k)));
+    for (std::int32_t k = 0; k <= s.LastRow; ++k) {
+        if (SampleBytes == 2) converter_.MergedRow16(k, LayerRow.Data());
+        file.WriteBlock(RowBuffer.Data(), PackRow(SampleBytes == 2 ? LayerRow.Data() : converter_.MergedRow(k)));
+    }
 }
 
 void PsdWriter::WritePsd(const std::string& path) {
@@ -81,20 +87,22 @@ void PsdWriter::WritePsd(const std::string& path) {
     const std::int32_t width = s.Width();
     const std::int32_t height = s.Height();
     const std::int32_t layers = s.LayerCount();
+    // Rows are encoded as bytes: a 16-bit row is a row of twice as many bytes.
+    const std::int32_t rowBytes = width * SampleBytes;
     CheckLayerCount(layers);
     Records.Prepare(s);
-    CheckLayerSectionLength(width, height, layers, LayerMaskSectionLength(width, height, layers) + Records.ExtraBytes());
-    const std::uint32_t rowLength = EncodedRowLength(width);
+    CheckLayerSectionLength(width, height, layers, LayerMaskSectionLength(rowBytes, height, layers) + Records.ExtraBytes());
+    const std::uint32_t rowLength = EncodedRowLength(rowBytes);
     const std::size_t rowCountBytes = 2 * static_cast<std::size_t>(height);
     RowCountTable.EnsureCapacity(rowCountBytes);
-    PrepareRowBuffers(width);
+    PrepareRowBuffers(rowBytes);
 
     OutputFile file(path);
-    Blocks.PatchBlocks(width, height, layers, Records.ExtraBytes());
+    Blocks.PatchBlocks(width, height, layers, Records.ExtraBytes(), SampleBytes);
     file.WriteBlock(Blocks.PsdHeaderBlock.data(), Blocks.PsdHeaderBlock.size());
     for (std::int32_t i = 0; i < 2 * layers; ++i) file.WriteByte(0);  // one layer group ID of 0 per layer
     file.WriteBlock(Blocks.PsdFirstLayerBlock.data(), Blocks.PsdFirstLayerBlock.size());
-    const std::uint32_t u = static_cast<std::uint32_t>(ChannelDataLength(width, height));
+    const std::uint32_t u = static_cast<std::uint32_t>(ChannelDataLength(rowBytes, height));
     for (std::int32_t j = 1; j < layers; ++j) {
         std::uint8_t* record = Records.Record(Blocks, j);
         PatchLayerRecord(record, LayerBounds{0, 0, height, width}, {u, u, u, u});

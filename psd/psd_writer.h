@@ -14,7 +14,7 @@ class OutputFile;
 // Whether the image's layers fit this writer's layout, every layer covering the whole canvas,
 // within the format's 32-bit section length. Where they do not, only the compact form can hold
 // the image.
-bool FitsFullCanvasLayers(const ConversionState& state);
+bool FitsFullCanvasLayers(const ConversionState& state, int sampleBytes = 1);
 
 // Writes the image held by a converter as a layered PSD: one layer per object ID, in
 // ascending order, then the merged image. All image data are literal PackBits packets, so
@@ -33,6 +33,8 @@ public:
     // encodes empty rows once.
     void PrepareRowBuffers(std::int32_t width);
 
+    // 1 for 8 bits per channel; 2 for 16, from a state decoded with KeepLowBytes.
+    int SampleBytes = 1;
     PsdBlocks Blocks;
     ObjectLayerRecords Records;
     GrowingArray<std::uint8_t> RowCountTable;  // every row's byte count, 2 bytes each

@@ -40,6 +40,12 @@ TEST(ParseArguments, UsageErrors) {
         {"--list", "-d", "out", "a.rla"},
         {"--format=json", "a.rla"},
         {"--list", "--format=xml", "a.rla"},
+        {"--list", "--depth=16", "a.rla"},
+        {"--list", "--unpremultiply", "a.rla"},
+        {"--compact", "--depth=16", "a.rla"},
+        {"--depth=12", "a.rla"},
+        {"--id-channel=depth", "a.rla"},
+        {"--id-channel=aux:9", "a.rla"},
         {"-"},                    // standard input has no name to derive an output from
         {"-o", "x.psd", "-", "-"},  // and can be read once
     };
@@ -52,10 +58,12 @@ TEST(ParseArguments, UsageErrors) {
 // --help is written by hand; every long option the parser knows must be in it.
 TEST(ParseArguments, HelpListsEveryLongOption) {
     for (const char* option : {"--output", "--output-dir", "--force-background", "--compact", "--jobs", "--list", "--format",
+                               "--id-channel", "--depth", "--unpremultiply",
                                "--quiet", "--help", "--version"}) {
         EXPECT_NE(std::string(kUsageText).find(option), std::string::npos) << option;
         const bool takesValue = std::string(option) == "--output" || std::string(option) == "--output-dir" ||
-                                std::string(option) == "--jobs" || std::string(option) == "--format";
+                                std::string(option) == "--jobs" || std::string(option) == "--format" ||
+                                std::string(option) == "--id-channel" || std::string(option) == "--depth";
         if (!takesValue) {
             EXPECT_NO_THROW(ParseArguments({option, "a.rla"})) << option;
         }

@@ -16,7 +16,7 @@ from psd_tools import PSDImage
 
 sys.path.insert(0, os.path.dirname(__file__))
 import oiio_files  # noqa: E402
-from max_rla_writer import (NO_NODE, Layout, build, encode, expected_layers, make_scene,  # noqa: E402
+from max_rla_writer import (NO_NODE, Layout, build, encode, expected_layers, layer_order, make_scene, scene_ids,  # noqa: E402
                             unpack_header)
 
 CONVERT = os.environ["TESSARY_CONVERT"]
@@ -237,6 +237,38 @@ class LayoutTest(unittest.TestCase):
                         rgba[..., 0:3] = straight
                 self.assert_layers(path[:-4] + ".psd", want)
         self.assertEqual(run("--list", "--unpremultiply", path).returncode, 2)
+
+    def test_depth_16_keeps_the_whole_values(self):
+        # 16 bits: 8-bit values as v x 257, 10 and 32-bit ones scaled, floats x 65535, rounded.
+        def to_16bit(values, depth):
+            wide = np.asarray(values).astype(np.float64)
+            if depth == "f32":
+                wide = np.clip(np.nan_to_num(wide, nan=0.0), 0, 1)
+            scale = {"u8": 257.0, "u10": 65535 / 1023, "u16": 1.0, "u32": 65535 / 4294967295, "f32": 65535.0}[depth]
+            return np.round(wide * scale).astype(np.uint16)
+
+        for layout in (Layout(letters="ZEOL", colour="u16"), Layout(letters="OL"), Layout(letters="OL", colour="f32"),
+                       Layout(**dict(STUDIO, colour="u10"))):
+            with self.subTest(colour=layout.colour, max_style=layout.max_style):
+                scene = make_scene(layout, 37, 21, (0, 5, 300), seed=9)
+                path = self.write("deep.rla", encode(layout, scene))
+                result = self.convert(path, "--depth", "16")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                psd = PSDImage.open(path[:-4] + ".psd")
+                self.assertEqual(psd.depth, 16)
+                colour = to_16bit(scene.colour, layout.colour)
+                alpha = to_16bit(scene.matte, layout.matte_depth) if layout.matte_depth else np.full(colour.shape[:2], 65535)
+                ids = scene_ids(layout, scene)
+                for layer, (object_id, name) in zip(psd, layer_order(layout, scene)):
+                    mine = ids == object_id
+                    want = np.zeros(colour.shape[:2] + (4,), np.uint16)
+                    want[mine, 0:3] = colour[mine]
+                    want[mine, 3] = alpha[mine]
+                    got = np.round(layer.numpy() * 65535).astype(np.uint16)
+                    self.assertEqual(layer.name, name)
+                    self.assertTrue(np.array_equal(got, want), "layer %s differs" % name)
+                identify = subprocess.run(["identify", path[:-4] + ".psd"], capture_output=True, text=True, check=True)
+                self.assertIn("16-bit", identify.stdout.splitlines()[0])
 
     def test_no_id_channel_is_said(self):
         for case in CASES:
