@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace tessary {
 
@@ -22,11 +23,19 @@ ObjectBoxes FindObjectBoxes(const std::uint16_t* ids, std::int32_t width, std::i
     ObjectBoxes boxes(kIdCount);
     for (std::int32_t row = 0; row < height; ++row) {
         const std::uint16_t* line = ids + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
-        // Objects come in runs along a row, so a box changes only where a run ends.
+        // Objects come in runs along a row, so a box changes only where a run ends. A run is
+        // crossed four IDs at a time while they all equal its first.
         std::int32_t start = 0;
-        for (std::int32_t x = 1; x <= width; ++x) {
-            if (x < width && line[x] == line[start]) continue;
-            Extend(boxes[line[start]], row, start, x - 1);
+        while (start < width) {
+            const std::uint16_t id = line[start];
+            const std::uint64_t four = 0x0001000100010001ULL * id;
+            std::int32_t x = start + 1;
+            for (std::uint64_t word; x + 4 <= width; x += 4) {
+                std::memcpy(&word, line + x, sizeof word);
+                if (word != four) break;
+            }
+            while (x < width && line[x] == id) ++x;
+            Extend(boxes[id], row, start, x - 1);
             start = x;
         }
     }
