@@ -4,6 +4,7 @@
 #include "converter.h"
 #include "object_boxes.h"
 #include "psd_writer.h"
+#include "rla_header.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +47,19 @@ void BM_DecodeImage(benchmark::State& state) {
     for (auto _ : state) converter->DecodeImage();
     const std::int64_t decoded = std::int64_t{width} * height * kSourceSlots;
     state.SetBytesProcessed(state.iterations() * decoded);
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+
+// The same rows under a header that declares no layout (revision 1): the six-block reading of
+// old, beside the header-driven one above.
+void BM_DecodeImageUndeclared(benchmark::State& state) {
+    const auto width = static_cast<std::int32_t>(state.range(0)), height = static_cast<std::int32_t>(state.range(1));
+    SilentLink link;
+    std::vector<std::uint8_t> file = File(width, height, 32, ContentOf(state));
+    file[rla_header::kRevision + 1] = 1;
+    auto converter = Loaded(link, file);
+    for (auto _ : state) converter->DecodeImage();
+    state.SetBytesProcessed(state.iterations() * std::int64_t{width} * height * kSourceSlots);
     state.SetItemsProcessed(state.iterations() * width * height);
 }
 
@@ -134,6 +148,7 @@ void BM_WriteCompactPsd(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DecodeImage)->Apply(DecodeShapes);
+BENCHMARK(BM_DecodeImageUndeclared)->Apply(DecodeShapes);
 BENCHMARK(BM_FillDecodedBytes)->Apply(DecodeShapes);
 BENCHMARK(BM_BuildLayer)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PackRow)->Arg(1920)->Arg(3840);
