@@ -54,6 +54,8 @@ private:
     void DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow);
     void ReadNodeNames(const RlaLayout& layout, std::size_t tableEnd);
     void ReadRowTable(std::int32_t rows, std::size_t minimumRowBytes);
+
+    std::string recordName_;  // the record being read, for messages; empty in six-block files
     std::uint32_t ReadRowOffset();
     void Need(std::size_t bytes) const;
     [[noreturn]] void RaiseRowPastEnd() const;

@@ -14,6 +14,20 @@ namespace {
 
 constexpr int kMostPlanes = 8;
 
+// "object ID high byte", "depth byte 3", "red": a record as a message names it.
+std::string RecordName(const RlaChannel& channel, int plane) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"Z", "depth"}, {"E", "material effects ID"}, {"O", "object ID"}, {"U", "UV coordinates"}, {"N", "normal"},
+        {"R", "non-clamped colour"}, {"C", "coverage"}, {"B", "background colour"}, {"I", "node render ID"},
+        {"G", "colour"}, {"T", "transparency"}, {"V", "velocity"}, {"W", "sub-pixel weight"}, {"M", "sub-pixel mask"}};
+    std::string name = channel.Name;
+    for (const auto& [letter, words] : kNames)
+        if (channel.OwnRecords && channel.Name == letter) name = words;
+    if (!channel.OwnRecords || channel.Planes == 1) return name;
+    if (channel.Planes == 2) return name + (plane == 0 ? " high byte" : " low byte");
+    return name + " byte " + std::to_string(plane + 1);
+}
+
 // 16-bit colour from float, as 3ds Max makes it; its 8-bit colour is the high byte.
 std::uint16_t SixteenFromFloat(float value) {
     const float clamped = std::isnan(value) ? 0.0F : std::clamp(value, 0.0F, 1.0F);
@@ -162,7 +176,7 @@ void Converter::DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow)
         if (!sixBlocks && s.ReadPos + 2 <= s.FileBuffer.Size()) {
             const std::uint8_t* length = s.FileBuffer.Data() + s.ReadPos;
             if (s.FileBuffer.Size() - s.ReadPos - 2 < static_cast<std::size_t>((length[0] << 8) | length[1]))
-                throw EInvalidImage("Damaged RLA file: row " + std::to_string(canvasRow) + ", " + channel.Name +
+                throw EInvalidImage("Damaged RLA file: row " + std::to_string(canvasRow) + ", " + RecordName(channel, 0) +
                                     ": the record runs past the end of the file");
         }
         // A plain 8-bit channel decodes straight into its place.
@@ -173,8 +187,12 @@ void Converter::DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow)
         const bool direct = places[0] && channel.Planes <= 2 && (channel.Planes == 1 || places[1]);
         std::uint8_t* const* into = direct ? places.data() : planes.data();
         if (channel.OwnRecords) {
-            for (int p = 0; p < channel.Planes; ++p) DecodeRecord(&into[p], 1, width);
+            for (int p = 0; p < channel.Planes; ++p) {
+                recordName_ = RecordName(channel, p);
+                DecodeRecord(&into[p], 1, width);
+            }
         } else {
+            recordName_ = sixBlocks ? "" : RecordName(channel, 0);  // six-block files keep their old messages
             DecodeRecord(into, channel.Planes, width);
         }
         if (target && channel.Planes > 1) {
