@@ -114,6 +114,11 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     try {
         std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // CLI11 takes them last first
         app.parse(reversed);
+    } catch (const CLI::ExtrasError& error) {
+        // CLI11 names the arguments after a colon; say it as GNU tools do.
+        const std::string what = error.what();
+        const std::string first = what.substr(what.find(": ") + 2);
+        Refuse("unrecognized option '" + first.substr(0, first.find(' ')) + "'");
     } catch (const CLI::ParseError& error) {
         Refuse(error.what());
     }
