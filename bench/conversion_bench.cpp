@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tessary::bench {
 namespace {
@@ -40,28 +41,24 @@ std::unique_ptr<Converter> Loaded(SilentLink& link, const std::vector<std::uint8
 
 Content ContentOf(const benchmark::State& state) { return state.range(2) ? Content::MostlyLiterals : Content::MostlyRuns; }
 
-void BM_DecodeImage(benchmark::State& state) {
+// Decodes the frame of the benchmark's size, its header's revision set to `revision`.
+void DecodeFrame(benchmark::State& state, std::optional<std::uint8_t> revision) {
     const auto width = static_cast<std::int32_t>(state.range(0)), height = static_cast<std::int32_t>(state.range(1));
     SilentLink link;
-    auto converter = Loaded(link, File(width, height, 32, ContentOf(state)));
+    std::vector<std::uint8_t> file = File(width, height, 32, ContentOf(state));
+    if (revision) file[rla_header::kRevision + 1] = *revision;
+    auto converter = Loaded(link, file);
     for (auto _ : state) converter->DecodeImage();
     const std::int64_t decoded = std::int64_t{width} * height * kSourceSlots;
     state.SetBytesProcessed(state.iterations() * decoded);
     state.SetItemsProcessed(state.iterations() * width * height);
 }
 
+void BM_DecodeImage(benchmark::State& state) { DecodeFrame(state, std::nullopt); }
+
 // The same rows under a header that declares no layout (revision 1): the six-block reading of
 // old, beside the header-driven one above.
-void BM_DecodeImageUndeclared(benchmark::State& state) {
-    const auto width = static_cast<std::int32_t>(state.range(0)), height = static_cast<std::int32_t>(state.range(1));
-    SilentLink link;
-    std::vector<std::uint8_t> file = File(width, height, 32, ContentOf(state));
-    file[rla_header::kRevision + 1] = 1;
-    auto converter = Loaded(link, file);
-    for (auto _ : state) converter->DecodeImage();
-    state.SetBytesProcessed(state.iterations() * std::int64_t{width} * height * kSourceSlots);
-    state.SetItemsProcessed(state.iterations() * width * height);
-}
+void BM_DecodeImageUndeclared(benchmark::State& state) { DecodeFrame(state, 1); }
 
 // What writing the decoded bytes costs at the least: fills for runs, copies for literals.
 void BM_FillDecodedBytes(benchmark::State& state) {
