@@ -111,17 +111,21 @@ void OutputFile::CreateTemporary(const std::string& target) {
     const std::string folder = FolderOf(target) + "/";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryPath_ = folder + ".tessary-" + UniqueSuffix() + ".tmp";
+        // Noted before it exists, so that no moment passes when a signal would leave it behind.
+        registration_ = RegisterTemporaryFile(temporaryPath_);
         // 0666 and the process's umask, as for any new file; a replaced file's mode follows.
         fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
-            registration_ = RegisterTemporaryFile(temporaryPath_);
-            return;
+        if (fd_ >= 0) return;
+        const int err = errno;
+        ForgetTemporaryFile(registration_);
+        registration_ = -1;
+        if (err != EEXIST) {
+            temporaryPath_.clear();
+            RaiseFileError(FileAction::Create, path_, err);
         }
-        if (errno != EEXIST) break;
     }
-    const int err = errno;
     temporaryPath_.clear();
-    RaiseFileError(FileAction::Create, path_, err);
+    RaiseFileError(FileAction::Create, path_, EEXIST);
 }
 
 OutputFile::~OutputFile() {
