@@ -19,7 +19,7 @@ std::vector<IdCount> CountPixels(const ConversionState& state) {
     for (std::int32_t i = 0; i <= state.LastIdIndex; ++i) {
         const int id = state.ObjectIdList[i];
         // Node IDs are listed as the file has them: "no node" is 65535.
-        counts.push_back({nodes ? (id + 0xFFFF) % 0x10000 : id, pixels[id], nodes ? names[i] : ""});
+        counts.push_back({nodes ? (id + 0xFFFF) % 0x10000 : id, pixels[id], names[i]});
     }
     return counts;
 }
@@ -98,15 +98,14 @@ std::string CensusReport(const std::string& input, const ConversionState& state,
         for (const IdCount& count : counts) {
             char line[64];
             std::snprintf(line, sizeof line, "  object %3d: %llu pixels", count.Id, static_cast<unsigned long long>(count.Pixels));
-            report += line + (count.Name.empty() ? "" : " (" + count.Name + ")") + "\n";
+            report += line + std::string(" (") + count.Name + ")\n";
         }
         break;
     case ListFormat::Json:
         report = "{\"file\": " + JsonString(input) + ", \"width\": " + width + ", \"height\": " + height + ", \"ids\": [";
         for (std::size_t i = 0; i < counts.size(); ++i)
             report += (i ? ", " : "") + std::string("{\"id\": ") + std::to_string(counts[i].Id) +
-                      ", \"pixels\": " + std::to_string(counts[i].Pixels) +
-                      (counts[i].Name.empty() ? "" : ", \"name\": " + JsonString(counts[i].Name)) + "}";
+                      ", \"pixels\": " + std::to_string(counts[i].Pixels) + ", \"name\": " + JsonString(counts[i].Name) + "}";
         report += "], \"layout\": " + JsonString(layout) + "}\n";
         break;
     case ListFormat::Tsv:

@@ -12,7 +12,7 @@ namespace tessary {
 struct IdCount {
     int Id;
     std::uint64_t Pixels;
-    std::string Name;  // a node's name; empty where the layer is named by its ID
+    std::string Name;  // of the ID's layer: Background, Object0009, or a node's name
 };
 
 // Each object ID present, in ascending order, with its number of pixels.
