@@ -71,15 +71,21 @@ int IndexOf(const RlaLayout& layout, const char* letter) {
     return -1;
 }
 
+// `index`, when the file has that channel; a request for a channel it lacks is refused.
+int Required(int index, const std::string& what) {
+    if (index < 0) RaiseNoSuchChannel(what);
+    return index;
+}
+
 void ChooseMaxId(RlaLayout& layout, const IdChannelRequest& request) {
     using Kind = IdChannelRequest::Kind;
     const int object = IndexOf(layout, "O"), node = IndexOf(layout, "I"), material = IndexOf(layout, "E");
     switch (request.Which) {
     case Kind::Automatic: layout.Id = object >= 0 ? object : node >= 0 ? node : material; break;
-    case Kind::Object: layout.Id = object >= 0 ? object : (RaiseNoSuchChannel("object ID (O)"), -1); break;
-    case Kind::Node: layout.Id = node >= 0 ? node : (RaiseNoSuchChannel("node render ID (I)"), -1); break;
-    case Kind::Material: layout.Id = material >= 0 ? material : (RaiseNoSuchChannel("material effects ID (E)"), -1); break;
-    case Kind::Aux: RaiseNoSuchChannel("aux " + std::to_string(request.AuxIndex) + " (3ds Max files have none)");
+    case Kind::Object: layout.Id = Required(object, "object ID (O)"); break;
+    case Kind::Node: layout.Id = Required(node, "node render ID (I)"); break;
+    case Kind::Material: layout.Id = Required(material, "material effects ID (E)"); break;
+    case Kind::Aux: RaiseNoSuchChannel("aux" + std::to_string(request.AuxIndex) + " (3ds Max files have none)");
     }
     layout.IdIsNode = layout.Id >= 0 && layout.Id == node;
 }
@@ -156,9 +162,9 @@ std::optional<RlaLayout> DescribeLayout(const std::uint8_t* bytes, const IdChann
     } else {
         using Kind = IdChannelRequest::Kind;
         if (request.Which == Kind::Aux) {
-            if (request.AuxIndex < 1 || request.AuxIndex > auxes) RaiseNoSuchChannel("aux " + std::to_string(request.AuxIndex));
+            if (request.AuxIndex < 1 || request.AuxIndex > auxes) RaiseNoSuchChannel("aux" + std::to_string(request.AuxIndex));
             const RlaChannel& chosen = layout.Channels[static_cast<std::size_t>(auxFirst + request.AuxIndex - 1)];
-            if (chosen.Float || chosen.Bits > 16) throw EInvalidImage("aux " + std::to_string(request.AuxIndex) + " holds no integer IDs");
+            if (chosen.Float || chosen.Bits > 16) throw EInvalidImage("aux" + std::to_string(request.AuxIndex) + " holds no integer IDs");
             layout.Id = auxFirst + request.AuxIndex - 1;
         } else if (request.Which != Kind::Automatic) {
             RaiseNoSuchChannel(request.Which == Kind::Object ? "object ID" : request.Which == Kind::Node ? "node render ID"
