@@ -46,10 +46,10 @@ def write_with_oiiotool(path, colour, matte, ids, colour_format, id_format="uint
     height, width = ids.shape
     largest = {"uint8": 255.0, "uint10": 1023.0}.get(colour_format, 65535.0)
     pixels = np.dstack((colour, matte, ids / largest)).astype(np.float32)
-    spec = oiio.ImageSpec(width, height, 5, "float")
-    spec.channelnames = ("R", "G", "B", "A", "ID")
-    spec.alpha_channel = 3
-    buf = oiio.ImageBuf(spec)
+    image_format = oiio.ImageSpec(width, height, 5, "float")
+    image_format.channelnames = ("R", "G", "B", "A", "ID")
+    image_format.alpha_channel = 3
+    buf = oiio.ImageBuf(image_format)
     buf.set_pixels(oiio.ROI(), pixels)
     with tempfile.TemporaryDirectory() as folder:
         source = os.path.join(folder, "source.exr")
