@@ -105,7 +105,7 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
         CompactPsdWriter compactWriter(converter);
         for (std::size_t i = next++; i < options.Inputs.size(); i = next++) {
             const std::string& input = options.Inputs[i];
-            progress.Started(worker, i, input == "-" ? "standard input" : input);
+            progress.Started(worker, i, Named(input));
             std::string report;
             try {
                 if (!plan.Refusals[i].empty()) throw Exception(plan.Refusals[i]);
@@ -120,7 +120,7 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
                         progress.Print(stderr, kProgram + Quoted(input) + ": no object 0, -b changes nothing");
                     link.StartWriting(true);
                     WriteOutput(options, input, plan.Outputs[i], converter, writer, compactWriter, progress);
-                    if (!options.Quiet) progress.Print(statusOut, input + " -> " + plan.Outputs[i]);
+                    if (!options.Quiet) progress.Print(statusOut, Named(input) + " -> " + Named(plan.Outputs[i], true));
                 }
             } catch (const Exception& refusal) {
                 const bool planned = !plan.Refusals[i].empty();

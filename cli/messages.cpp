@@ -5,8 +5,13 @@
 
 namespace tessary {
 
+std::string Named(const std::string& path, bool isOutput) {
+    if (path != "-") return path;
+    return isOutput ? "standard output" : "standard input";
+}
+
 std::string Quoted(const std::string& path, bool isOutput) {
-    if (path == "-") return isOutput ? "standard output" : "standard input";
+    if (path == "-") return Named(path, isOutput);
     std::string quoted = "'";
     for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";

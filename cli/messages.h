@@ -13,6 +13,8 @@ public:
     using Exception::Exception;
 };
 
+// A file name as status lines show it: as given, or "standard input" / "standard output" for "-".
+std::string Named(const std::string& path, bool isOutput = false);
 // A file name as messages show it: quoted, or "standard input" / "standard output" for "-".
 std::string Quoted(const std::string& path, bool isOutput = false);
 

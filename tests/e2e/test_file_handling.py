@@ -190,7 +190,7 @@ class FileHandlingTest(unittest.TestCase):
         piped_out = run("-o", "-", self.rla)
         self.assertEqual(piped_out.returncode, 0, piped_out.stderr)
         self.assertEqual(piped_out.stdout, want, "only the PSD goes to standard output")
-        self.assertIn(b"-> -", piped_out.stderr)
+        self.assertIn(b" -> standard output", piped_out.stderr)
 
         both = run("-q", "-o", "-", "-", input=self.rla_bytes)
         self.assertEqual(both.stdout, want)
