@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tessary {
 
@@ -51,11 +52,14 @@ private:
     void DecodeSixBlocks();
     void UnpremultiplyColour();
     void DecodeLayout(const RlaLayout& layout);
-    void DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow);
+    void DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow, bool sixBlocks);
     void ReadNodeNames(const RlaLayout& layout, std::size_t tableEnd);
     void ReadRowTable(std::int32_t rows, std::size_t minimumRowBytes);
 
-    std::string recordName_;  // the record being read, for messages; empty in six-block files
+    // The records of a row of a header-driven file, for messages (none for six one-byte
+    // records, whose files keep their old messages), and the one being read.
+    std::vector<std::string> recordNames_;
+    std::size_t currentRecord_ = 0;
     std::uint32_t ReadRowOffset();
     void Need(std::size_t bytes) const;
     [[noreturn]] void RaiseRowPastEnd() const;

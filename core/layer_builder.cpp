@@ -1,7 +1,6 @@
 #include "converter.h"
 
 #include <cstring>
-#include <vector>
 
 namespace tessary {
 
@@ -38,18 +37,13 @@ void Converter::BuildLayerRow(std::int32_t row, int channel, std::uint8_t* out, 
     for (std::size_t x = 0; x < columns; ++x) to[x] = from[x] & static_cast<std::uint8_t>(-(ids[x] == id));
 }
 
-}  // namespace tessary
-
-namespace tessary {
 
 namespace {
-// Two big-endian bytes a pixel from a high and a low plane, masked where `keep` is 0.
-void Interleave(const std::uint8_t* high, const std::uint8_t* low, const std::uint8_t* keep, std::uint8_t* out,
-                std::size_t columns) {
+// Two big-endian bytes a pixel from a high and a low plane.
+void Interleave(const std::uint8_t* high, const std::uint8_t* low, std::uint8_t* out, std::size_t columns) {
     for (std::size_t x = 0; x < columns; ++x) {
-        const std::uint8_t mask = keep ? keep[x] : 0xFF;
-        out[2 * x] = high[x] & mask;
-        out[2 * x + 1] = low[x] & mask;
+        out[2 * x] = high[x];
+        out[2 * x + 1] = low[x];
     }
 }
 }  // namespace
@@ -62,18 +56,21 @@ void Converter::BuildLayerRow16(std::int32_t row, int channel, std::uint8_t* out
         std::memset(out, 255, 2 * columns);
         return;
     }
-    std::vector<std::uint8_t> keep;
-    if (!s.ForcedLayer) {
-        keep.resize(columns);
-        const std::uint16_t* ids = s.IdRow(row);
-        for (std::size_t x = 0; x < columns; ++x) keep[x] = ids[x] == s.CurrentId ? 0xFF : 0x00;
+    const std::uint8_t* high = s.PlaneRow(slot, row);
+    const std::uint8_t* low = s.LowRow(slot, row);
+    if (s.ForcedLayer) return Interleave(high, low, out, columns);
+    // As in the 8-bit rows: a mask rather than a branch.
+    const std::uint16_t* ids = s.IdRow(row);
+    const auto id = static_cast<std::uint16_t>(s.CurrentId);
+    for (std::size_t x = 0; x < columns; ++x) {
+        const auto mask = static_cast<std::uint8_t>(-(ids[x] == id));
+        out[2 * x] = high[x] & mask;
+        out[2 * x + 1] = low[x] & mask;
     }
-    Interleave(s.PlaneRow(slot, row), s.LowRow(slot, row), keep.empty() ? nullptr : keep.data(), out, columns);
 }
 
 void Converter::MergedRow16(std::int32_t row, std::uint8_t* out) const {
-    Interleave(State.PlaneRow(kMatteSlot, row), State.LowRow(kMatteSlot, row), nullptr, out,
-               static_cast<std::size_t>(State.Width()));
+    Interleave(State.PlaneRow(kMatteSlot, row), State.LowRow(kMatteSlot, row), out, static_cast<std::size_t>(State.Width()));
 }
 
 }  // namespace tessary

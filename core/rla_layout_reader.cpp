@@ -44,7 +44,6 @@ float FloatAt(const std::uint8_t* bytes, bool littleEndian) {
     return value;
 }
 
-// The 8-bit value of each pixel of an integer channel decoded into byte planes.
 // The 16-bit value of pixel x of an integer channel decoded into byte planes: 10 and 32-bit
 // values scaled, rounded.
 std::uint16_t Sixteen(const RlaChannel& channel, std::uint8_t* const* planes, std::int32_t x) {
@@ -90,9 +89,15 @@ void Converter::DecodeLayout(const RlaLayout& layout) {
     s.LastColumn = static_cast<std::int32_t>(width - 1);
     s.LastRow = static_cast<std::int32_t>(height - 1);
     s.RowOffsets.EnsureCapacity(static_cast<std::size_t>(activeHeight));
-    std::size_t records = 0;
-    for (const RlaChannel& channel : layout.Channels) records += channel.OwnRecords ? channel.Planes : 1;
-    ReadRowTable(activeHeight, 2 * records);
+    // Every record of a row, named once for messages.
+    recordNames_.clear();
+    for (const RlaChannel& channel : layout.Channels)
+        for (int plane = 0; plane < (channel.OwnRecords ? channel.Planes : 1); ++plane)
+            recordNames_.push_back(RecordName(channel, plane));
+    ReadRowTable(activeHeight, 2 * recordNames_.size());
+    // Files of six one-byte records are read, and reported, exactly as they always were.
+    const bool sixBlocks = IsSixBlocks(layout);
+    if (sixBlocks) recordNames_.clear();
     s.SourcePixels.EnsureCapacity(kSourceSlots * s.PixelCount());
     s.ObjectIds.EnsureCapacity(s.PixelCount());
     const bool region = layout.Active != layout.Full;
@@ -110,7 +115,7 @@ void Converter::DecodeLayout(const RlaLayout& layout) {
     const std::int32_t firstRow = layout.Full.Top - layout.Active.Top;
     for (s.RowIndex = 0; s.RowIndex < activeHeight; ++s.RowIndex) {
         s.ReadPos = s.RowOffsets[activeHeight - 1 - s.RowIndex];
-        DecodeLayoutRow(layout, firstRow + s.RowIndex);
+        DecodeLayoutRow(layout, firstRow + s.RowIndex, sixBlocks);
         s.ProgressStep = activeHeight == 1 ? 100.0 : (100.0 / (activeHeight - 1)) * s.RowIndex;
         Link.SetProgressBar1(RoundProgress(s.ProgressStep));
     }
@@ -132,7 +137,7 @@ void Converter::DecodeLayout(const RlaLayout& layout) {
 }
 
 // One row of the file: every channel's record in order, the ones not kept walked all the same.
-void Converter::DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow) {
+void Converter::DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow, bool sixBlocks) {
     ConversionState& s = State;
     const std::int32_t width = layout.Active.Width();
     const std::size_t at = static_cast<std::size_t>(canvasRow) * static_cast<std::size_t>(s.Width()) +
@@ -140,7 +145,7 @@ void Converter::DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow)
     Scratch.EnsureCapacity(kMostPlanes * static_cast<std::size_t>(width));
     std::array<std::uint8_t*, kMostPlanes> planes{};
     for (int p = 0; p < kMostPlanes; ++p) planes[p] = Scratch.Data() + static_cast<std::size_t>(p) * width;
-    const bool sixBlocks = IsSixBlocks(layout);
+    currentRecord_ = 0;
 
     for (std::size_t c = 0; c < layout.Channels.size(); ++c) {
         const RlaChannel& channel = layout.Channels[c];
@@ -159,9 +164,9 @@ void Converter::DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow)
             const std::uint8_t* floats = s.FileBuffer.Data() + s.ReadPos;
             if (target) {
                 if (length < 4 * static_cast<std::size_t>(width))
-                    throw EInvalidImage("Damaged RLA file: row " + std::to_string(canvasRow) + ", " + channel.Name +
-                                        ": " + std::to_string(length) + " bytes of floats for " + std::to_string(width) +
-                                        " pixels");
+                    throw EInvalidImage("Damaged RLA file: row " + std::to_string(canvasRow) + ", " +
+                                        recordNames_[currentRecord_] + ": " + std::to_string(length) +
+                                        " bytes of floats for " + std::to_string(width) + " pixels");
                 for (std::int32_t x = 0; x < width; ++x) {
                     const std::uint16_t value = SixteenFromFloat(FloatAt(floats + 4 * x, channel.LittleEndian));
                     target[x] = static_cast<std::uint8_t>(value >> 8);
@@ -169,15 +174,14 @@ void Converter::DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow)
                 }
             }
             s.ReadPos += length;
+            ++currentRecord_;
             continue;
         }
-        // The record's stated length must lie inside the file, whatever its packets then do;
-        // files of six one-byte records are read exactly as they always were.
+        // The record's stated length must lie inside the file, whatever its packets then do.
         if (!sixBlocks && s.ReadPos + 2 <= s.FileBuffer.Size()) {
             const std::uint8_t* length = s.FileBuffer.Data() + s.ReadPos;
             if (s.FileBuffer.Size() - s.ReadPos - 2 < static_cast<std::size_t>((length[0] << 8) | length[1]))
-                throw EInvalidImage("Damaged RLA file: row " + std::to_string(canvasRow) + ", " + RecordName(channel, 0) +
-                                    ": the record runs past the end of the file");
+                RaiseRowPastEnd();
         }
         // A plain 8-bit channel decodes straight into its place.
         std::array<std::uint8_t*, 2> places{target, nullptr};
@@ -187,13 +191,10 @@ void Converter::DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow)
         const bool direct = places[0] && channel.Planes <= 2 && (channel.Planes == 1 || places[1]);
         std::uint8_t* const* into = direct ? places.data() : planes.data();
         if (channel.OwnRecords) {
-            for (int p = 0; p < channel.Planes; ++p) {
-                recordName_ = RecordName(channel, p);
-                DecodeRecord(&into[p], 1, width);
-            }
+            for (int p = 0; p < channel.Planes; ++p, ++currentRecord_) DecodeRecord(&into[p], 1, width);
         } else {
-            recordName_ = sixBlocks ? "" : RecordName(channel, 0);  // six-block files keep their old messages
             DecodeRecord(into, channel.Planes, width);
+            ++currentRecord_;
         }
         if (target && channel.Planes > 1) {
             for (std::int32_t x = 0; x < width; ++x) {
@@ -206,12 +207,12 @@ void Converter::DecodeLayoutRow(const RlaLayout& layout, std::int32_t canvasRow)
         }
         if (id) {
             std::uint16_t* ids = s.ObjectIds.Data() + at;
-            const std::uint8_t* low = s.Plane(kObjectIdSlot) + at;
-            const std::uint8_t* high = s.Plane(kExtraSlot) + at;
+            const std::uint8_t* idLow = s.Plane(kObjectIdSlot) + at;
+            const std::uint8_t* idHigh = s.Plane(kExtraSlot) + at;
             if (channel.Planes == 1)
-                for (std::int32_t x = 0; x < width; ++x) ids[x] = low[x];
+                for (std::int32_t x = 0; x < width; ++x) ids[x] = idLow[x];
             else
-                for (std::int32_t x = 0; x < width; ++x) ids[x] = static_cast<std::uint16_t>((high[x] << 8) | low[x]);
+                for (std::int32_t x = 0; x < width; ++x) ids[x] = static_cast<std::uint16_t>((idHigh[x] << 8) | idLow[x]);
             // No node (0xFFFF) comes first, as the background; the nodes follow in their order.
             if (layout.IdIsNode)
                 for (std::int32_t x = 0; x < width; ++x) ids[x] = static_cast<std::uint16_t>(ids[x] + 1);

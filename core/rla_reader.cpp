@@ -15,8 +15,9 @@ constexpr std::int32_t kLongestPacket = 128;
 [[noreturn]] static void RaiseDamaged(const std::string& what) { throw EInvalidImage("Damaged RLA file: " + what); }
 
 void Converter::RaiseRowPastEnd() const {
-    if (!recordName_.empty())
-        RaiseDamaged("row " + std::to_string(State.RowIndex) + ", " + recordName_ + ": the record runs past the end of the file");
+    if (currentRecord_ < recordNames_.size())
+        RaiseDamaged("row " + std::to_string(State.RowIndex) + ", " + recordNames_[currentRecord_] +
+                     ": the record runs past the end of the file");
     RaiseDamaged("row " + std::to_string(State.RowIndex) + " runs past the end of the file");
 }
 
@@ -138,7 +139,7 @@ void Converter::DecodeChannel(int slot) {
 
 void Converter::DecodeImage() {
     ConversionState& s = State;
-    recordName_.clear();
+    recordNames_.clear();
     s.Layout.reset();
     s.Warnings.clear();
     if (s.FileBuffer.Size() >= rla_header::kSize) s.Layout = DescribeLayout(s.FileBuffer.Data(), s.IdRequest);
