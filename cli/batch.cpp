@@ -28,22 +28,21 @@ struct Plan {
     std::vector<std::string> Refusals;
 };
 
+// Why `input` must not write `output`, or nothing; `claimedBy` keeps the outputs planned so far.
+std::string RefusalFor(const std::string& input, const std::string& output, std::map<std::string, std::string>& claimedBy) {
+    // Standard output and inherited descriptors are nobody's file.
+    if (DescriptorNamedBy(output, StandardOutput) >= 0) return "";
+    if (input != "-" && AreSameFile(input, output)) return Quoted(input) + " and " + Quoted(output, true) + " are the same file";
+    const auto [claim, fresh] = claimedBy.emplace(OutputKey(output), input);
+    return fresh ? "" : Quoted(output, true) + " is already the output of " + Quoted(claim->second);
+}
+
 Plan PlanOutputs(const CliOptions& options) {
     Plan plan;
     std::map<std::string, std::string> claimedBy;
     for (const std::string& input : options.Inputs) {
-        const std::string output = OutputPathFor(input, options);
-        std::string refusal;
-        if (options.List) {
-        } else if (DescriptorNamedBy(output, StandardOutput) >= 0) {
-            // standard output and inherited descriptors are nobody's file
-        } else if (input != "-" && AreSameFile(input, output)) {
-            refusal = Quoted(input) + " and " + Quoted(output, true) + " are the same file";
-        } else if (const auto [claim, fresh] = claimedBy.emplace(OutputKey(output), input); !fresh) {
-            refusal = Quoted(output, true) + " is already the output of " + Quoted(claim->second);
-        }
-        plan.Outputs.push_back(output);
-        plan.Refusals.push_back(refusal);
+        plan.Outputs.push_back(OutputPathFor(input, options));
+        plan.Refusals.push_back(options.List ? "" : RefusalFor(input, plan.Outputs.back(), claimedBy));
     }
     return plan;
 }
@@ -108,7 +107,7 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
             progress.Started(worker, i, Named(input));
             std::string report;
             try {
-                if (!plan.Refusals[i].empty()) throw Exception(plan.Refusals[i]);
+                if (!plan.Refusals[i].empty()) throw ERefused(plan.Refusals[i]);
                 link.StartWriting(false);
                 LoadForConversion(converter, input, options);
                 for (const std::string& warning : converter.State.Warnings)
@@ -122,10 +121,6 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
                     WriteOutput(options, input, plan.Outputs[i], converter, writer, compactWriter, progress);
                     if (!options.Quiet) progress.Print(statusOut, Named(input) + " -> " + Named(plan.Outputs[i], true));
                 }
-            } catch (const Exception& refusal) {
-                const bool planned = !plan.Refusals[i].empty();
-                progress.Print(stderr, kProgram + (planned ? std::string(refusal.what()) : DescribeFailure(refusal, input)));
-                failed = true;
             } catch (const std::exception& error) {
                 progress.Print(stderr, kProgram + DescribeFailure(error, input));
                 failed = true;

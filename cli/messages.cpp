@@ -42,6 +42,7 @@ std::string DescribeFileError(const EInOutError& error, const std::string& input
 }  // namespace
 
 std::string DescribeFailure(const std::exception& error, const std::string& input) {
+    if (dynamic_cast<const ERefused*>(&error)) return error.what();
     if (const auto* file = dynamic_cast<const EInOutError*>(&error); file && !file->Path.empty())
         return DescribeFileError(*file, input);
     return Quoted(input) + ": " + error.what();
