@@ -1,6 +1,7 @@
 #include "census_report.h"
 
 #include "layer_names.h"
+#include "utf8.h"
 
 #include <cstdio>
 
@@ -26,23 +27,6 @@ std::vector<IdCount> CountPixels(const ConversionState& state) {
 
 namespace {
 
-// The length of the valid UTF-8 sequence starting at `at`, or 0.
-std::size_t Utf8Length(const std::string& text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4                   ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8 either.
-    if (lead == 0xE0 && byte(at + 1) < 0xA0) return 0;
-    if (lead == 0xED && byte(at + 1) >= 0xA0) return 0;
-    if (lead == 0xF0 && byte(at + 1) < 0x90) return 0;
-    if (lead == 0xF4 && byte(at + 1) >= 0x90) return 0;
-    return length;
-}
-
 std::string TsvField(const std::string& text) {
     std::string field;
     for (const char c : text) {
@@ -63,7 +47,7 @@ std::string JsonString(const std::string& text) {
     std::string json = "\"";
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = Utf8Length(text, i);
+        const std::size_t length = Utf8SequenceLength(text, i);
         char escape[8];
         if (length == 0) {
             std::snprintf(escape, sizeof escape, "\\udc%02x", c);

@@ -2,6 +2,7 @@
 
 #include "big_endian.h"
 #include "image_limits.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cassert>
@@ -72,22 +73,16 @@ void EmitLayerRecord(BlockEmitter& out, const char* name) {
     out.Bytes({10}).Text(name).Zeros(1);              // name, padded to a multiple of 4
 }
 
-// UTF-8 to UTF-16 code units; a malformed byte stands for itself, as Latin-1.
+// UTF-8 to UTF-16 code units; a byte of no valid sequence stands for itself, as Latin-1.
 std::u16string Utf16(const std::string& text) {
     std::u16string units;
     for (std::size_t i = 0; i < text.size();) {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-        const unsigned lead = byte(i);
-        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        bool valid = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) valid = (byte(i + k) & 0xC0) == 0x80;
-        if (!valid) {
-            units.push_back(static_cast<char16_t>(lead));
-            ++i;
+        const std::size_t length = Utf8SequenceLength(text, i);
+        if (length == 0) {
+            units.push_back(static_cast<char16_t>(static_cast<unsigned char>(text[i++])));
             continue;
         }
-        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (byte(i + k) & 0x3F);
+        std::uint32_t code = Utf8CodePoint(text, i, length);
         if (code >= 0x10000) {
             code -= 0x10000;
             units.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
