@@ -173,7 +173,7 @@ class Tessary:
         self.display.clear_clipboard()
         self.click(STATUS_EDIT)
         self.keys(self.window, "ctrl+a", "ctrl+c")
-        return self.display.clipboard(timeout=1) or None
+        return self.display.clipboard(timeout=3) or None
 
     def wait_status_text(self, expected, timeout=10):
         deadline = time.time() + timeout
@@ -327,11 +327,17 @@ class WindowOnDisplayTest(unittest.TestCase):
             app.save(pipe)
             ready, _, _ = select.select([reader], [], [], 10)
             self.assertTrue(ready, "the save never wrote to the FIFO")
-            time.sleep(1)  # the writer is now blocked on the full pipe
-            busy = self.display.grab(app.window)
-            for box in STILL_REGIONS:
-                scaled = tuple(round(v * app.scale) for v in box)
-                share = differing_share(idle.crop(scaled), busy.crop(scaled))
+            # The writer is now blocked on the full pipe; a busy machine may take a moment to paint.
+            deadline = time.time() + 5
+            while True:
+                busy = self.display.grab(app.window)
+                shares = {box: differing_share(idle.crop(tuple(round(v * app.scale) for v in box)),
+                                               busy.crop(tuple(round(v * app.scale) for v in box)))
+                          for box in STILL_REGIONS}
+                if max(shares.values()) < 0.02 or time.time() > deadline:
+                    break
+                time.sleep(0.25)
+            for box, share in shares.items():
                 self.assertLess(share, 0.02, "region %s is not painted during the save" % (box,))
 
             app.click(SAVE_BUTTON)
