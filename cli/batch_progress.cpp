@@ -1,10 +1,9 @@
 #include "batch_progress.h"
 
+#include "console.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <numeric>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace tessary {
 
@@ -12,13 +11,6 @@ namespace {
 
 // Decoding is quick beside writing a file many times the input's size.
 constexpr double kDecodingShare = 0.1;
-
-std::size_t TerminalColumns(std::FILE* terminal) {
-    winsize size{};
-    if (::ioctl(::fileno(terminal), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    if (const char* columns = std::getenv("COLUMNS"); columns && std::atoi(columns) > 0) return std::atoi(columns);
-    return 80;
-}
 
 // Keeps the start and the end of `name`, which tell files apart best.
 std::string ShortenInTheMiddle(const std::string& name, std::size_t room) {
@@ -78,8 +70,7 @@ void BatchProgress::Finished(std::size_t worker) {
 void BatchProgress::Print(std::FILE* out, const std::string& line) {
     const std::lock_guard lock(mutex_);
     Erase();
-    std::fputs(line.c_str(), out);
-    if (!line.ends_with('\n')) std::fputc('\n', out);
+    WriteText(out, line.ends_with('\n') ? line : line + "\n");
     std::fflush(out);
     Draw();
 }
@@ -91,7 +82,7 @@ void BatchProgress::Close() {
 
 void BatchProgress::Erase() {
     if (!enabled_ || line_.empty()) return;
-    std::fputs("\r\033[K", terminal_);
+    WriteText(terminal_, "\r\033[K");
     std::fflush(terminal_);
     line_.clear();
 }
@@ -129,7 +120,7 @@ void BatchProgress::Draw() {
     const std::string line = Line(shown_, done_, weights_.size(), name, TerminalColumns(terminal_));
     if (line == line_) return;
     line_ = line;
-    std::fprintf(terminal_, "\r\033[K%s", line.c_str());
+    WriteText(terminal_, "\r\033[K" + line);
     std::fflush(terminal_);
 }
 

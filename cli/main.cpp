@@ -1,50 +1,61 @@
 #include "batch.h"
 #include "cli_options.h"
+#include "console.h"
+#include "file_patterns.h"
+#include "input_file.h"
+#include "messages.h"
+#include "program_entry.h"
 #include "temporary_files.h"
 
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace tessary;
 
 namespace {
 
-int ReportUsageError(const char* message) {
-    std::fprintf(stderr, "tessary-convert: %s\nTry 'tessary-convert --help' for more information.\n", message);
+int ReportUsageError(const std::string& message) {
+    WriteText(stderr, "tessary-convert: " + message + "\nTry 'tessary-convert --help' for more information.\n");
     return 2;
 }
 
 std::vector<std::uint64_t> InputSizes(const CliOptions& options) {
     std::vector<std::uint64_t> sizes;
-    for (const std::string& input : options.Inputs) {
-        struct stat info {};
-        sizes.push_back(input != "-" && ::stat(input.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0);
-    }
+    for (const std::string& input : options.Inputs) sizes.push_back(input == "-" ? 0 : SizeOfRegularFile(input).value_or(0));
     return sizes;
+}
+
+// Where no shell has expanded "*.rla" (Windows), the program does; a pattern that matches
+// nothing ends the run before any work, as in a shell that fails on it.
+bool ExpandPatterns(CliOptions& options) {
+    std::vector<std::string> unmatched;
+    options.Inputs = ExpandFilePatterns(options.Inputs, unmatched);
+    for (const std::string& pattern : unmatched) WriteText(stderr, "tessary-convert: no file matches " + Quoted(pattern) + "\n");
+    return unmatched.empty();
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int tessary::ProgramMain(std::vector<std::string> arguments) {
+    PrepareStandardStreams();
     CliOptions options;
     try {
-        options = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+        options = ParseArguments(arguments);
     } catch (const tessary::UsageError& error) {
         return ReportUsageError(error.what());
     }
     if (options.Help) {
-        std::fputs(kUsageText, stdout);
+        WriteText(stdout, kUsageText);
         return 0;
     }
     if (options.Version) {
-        std::puts("tessary-convert " TESSARY_VERSION);
+        WriteText(stdout, "tessary-convert " TESSARY_VERSION "\n");
         return 0;
     }
-    if (WritesToStandardOutput(options) && ::isatty(STDOUT_FILENO))
+    if (!ExpandPatterns(options)) return 1;
+    if (WritesToStandardOutput(options) && IsTerminal(stdout))
         return ReportUsageError("standard output is a terminal: redirect it, or name a file with --output");
     RemoveTemporaryFilesOnSignals(CleanUpSignals::Converter);
-    const bool showProgress = !options.Quiet && !options.List && ::isatty(STDERR_FILENO);
+    const bool showProgress = !options.Quiet && !options.List && IsTerminal(stderr);
     BatchProgress progress(stderr, showProgress, InputSizes(options));
     return RunBatch(options, progress);
 }

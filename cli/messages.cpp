@@ -1,7 +1,5 @@
 #include "messages.h"
 
-#include <cerrno>
-#include <cstring>
 
 namespace tessary {
 
@@ -20,15 +18,15 @@ std::string Quoted(const std::string& path, bool isOutput) {
 namespace {
 
 std::string Reason(const EInOutError& error) {
-    if (error.SystemError != 0) return std::strerror(error.SystemError);
-    return error.Action == FileAction::Read ? "unexpected end of file" : std::strerror(ENOSPC);
+    if (error.SystemError != 0) return SystemErrorText(error.SystemError);
+    return error.Action == FileAction::Read ? "unexpected end of file" : SystemErrorText(kSystemErrorDiskFull);
 }
 
 std::string DescribeFileError(const EInOutError& error, const std::string& input) {
     const bool isInput = error.Path == input && error.Action != FileAction::Create && error.Action != FileAction::Write &&
                          error.Action != FileAction::Replace;
     const std::string name = Quoted(error.Path, !isInput);
-    if (error.SystemError == EISDIR) return name + ": " + Reason(error);
+    if (error.SystemError == kSystemErrorIsADirectory) return name + ": " + Reason(error);
     switch (error.Action) {
     case FileAction::Open: return "cannot open " + name + ": " + Reason(error);
     case FileAction::Create: return "cannot create " + name + ": " + Reason(error);

@@ -1,7 +1,5 @@
 #include "file_errors.h"
 
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace tessary {
 
@@ -25,34 +23,10 @@ std::string InOutErrorMessage(int errorCode) {
     }
 }
 
-static bool FolderOfExists(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-int InOutCodeFromErrno(int err, const std::string& path) {
-    switch (err) {
-    case ENOENT: return FolderOfExists(path) ? kFileNotFound : kPathNotFound;
-    case ENOTDIR: return kPathNotFound;
-    case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return kAccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return kDiskFull;
-    default: return err;
-    }
-}
-
 void RaiseInOutError(int errorCode) { throw EInOutError(errorCode); }
 
 void RaiseFileError(FileAction action, const std::string& path, int err) {
-    throw EInOutError(InOutCodeFromErrno(err, path), action, path, err);
+    throw EInOutError(InOutCodeFromSystemError(err, path), action, path, err);
 }
 
 void RaiseShortTransfer(FileAction action, const std::string& path) {

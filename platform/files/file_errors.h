@@ -44,9 +44,21 @@ public:
 // "File not found", "Disk full", ..., or "I/O error n" for numbers without a text of their own.
 std::string InOutErrorMessage(int errorCode);
 
-// Maps a Linux errno onto the file layer's numbers. `path` is the file the failed call named;
-// it tells a missing file (2) from a missing folder (3).
-int InOutCodeFromErrno(int err, const std::string& path);
+// Maps the system's error number (errno, or a Windows error code) onto the file layer's
+// numbers. `path` is the file the failed call named; on Linux it tells a missing file (2) from
+// a missing folder (3), which Windows reports apart itself.
+int InOutCodeFromSystemError(int err, const std::string& path);
+
+// The error number of the last system call that failed on this thread.
+int LastSystemError();
+
+// The system's own words for its error number, as a command-line message ends with them.
+std::string SystemErrorText(int err);
+
+// The system's error numbers for what the file layer finds out itself: a folder where a file
+// was expected, and a disk that took fewer bytes than it was given.
+extern const int kSystemErrorIsADirectory;
+extern const int kSystemErrorDiskFull;
 
 [[noreturn]] void RaiseInOutError(int errorCode);
 // The system call on `path` failed with `err`.

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "native_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace tessary {
+
+// The length of `path` when it names a regular file; nothing otherwise, or when it cannot be
+// read. For weighing progress before anything is opened.
+std::optional<std::uint64_t> SizeOfRegularFile(const std::string& path);
 
 // An existing file opened for reading only; "-", /dev/stdin and /dev/fd/N read the descriptor
 // the process inherited. Every operation raises EInOutError when it fails.
@@ -27,7 +33,7 @@ public:
 
 private:
     std::string path_;
-    int fd_ = -1;
+    NativeFile file_ = kNoFile;
 };
 
 }  // namespace tessary

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "native_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,12 +13,13 @@ namespace tessary {
 // made exclusively in the target's folder, which replaces the target only when Close() has
 // written everything: a save that fails, is abandoned or is ended by a signal leaves an
 // existing file of that name untouched and nothing behind. A replaced file keeps its mode,
-// and its owner and group where the system permits; a symbolic link keeps pointing at the
-// file it names, which is the one replaced.
+// and its owner and group where the system permits (its attributes and access list on
+// Windows); a symbolic link keeps pointing at the file it names, which is the one replaced.
 //
-// An existing target that is not a regular file (a device, a FIFO, a socket), "-" for standard
-// output, and /dev/stdout, /dev/stderr or /dev/fd/N (the descriptor the process inherited) are
-// written straight through in one forward pass instead: replacing them would destroy them.
+// An existing target that is not a regular file (a device, a FIFO, a socket; NUL, CON or a
+// named pipe on Windows), "-" for standard output, and /dev/stdout, /dev/stderr or /dev/fd/N
+// (the descriptor the process inherited) are written straight through in one forward pass
+// instead: replacing them would destroy them.
 //
 // Writes are collected in a buffer so that small pieces do not each cost a system call.
 // Every failure raises EInOutError naming the target as the user gave it.
@@ -40,9 +43,10 @@ public:
     void Close();
 
 private:
-    void OpenStraight(int fd, bool seeksBack);
+    void OpenStraight(NativeFile file, bool seeksBack);
     void CreateTemporary(const std::string& target);
     void Flush();
+    // Writes `count` bytes at `offset`, or after the bytes before when sequential_.
     void Put(std::uint64_t offset, const std::uint8_t* source, std::size_t count);
     void CopyScratchToTarget();
     void Abandon() noexcept;
@@ -53,8 +57,8 @@ private:
     std::string target_;         // the file to replace: path_ with its links followed
     std::string temporaryPath_;  // empty when writing straight through
     int registration_ = -1;      // of the temporary file, for removal on a signal
-    int fd_ = -1;                // where the bytes go until Close()
-    int straightFd_ = -1;        // the target itself, when fd_ is a scratch file
+    NativeFile file_ = kNoFile;          // where the bytes go until Close()
+    NativeFile straightFile_ = kNoFile;  // the target itself, when file_ is a scratch file
     bool sequential_ = false;    // fd_ takes bytes in order only
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t buffered_ = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "native_file.h"
+
 #include <string>
 
 namespace tessary {
@@ -10,6 +12,11 @@ namespace tessary {
 // would not (a socket) or would start over (a file opened for appending).
 // The descriptor, or -1 when `path` names an ordinary file.
 int DescriptorNamedBy(const std::string& path, int dash);
+
+// A file of this process's own that reaches what `descriptor` reaches (0, 1 and 2 are the
+// standard streams); closing it leaves the inherited one open. kNoFile when that fails, with
+// the reason in LastSystemError().
+NativeFile DuplicateInheritedFile(int descriptor);
 
 constexpr int StandardInput = 0;
 constexpr int StandardOutput = 1;

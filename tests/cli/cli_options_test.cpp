@@ -89,5 +89,25 @@ TEST(OutputPathFor, ReplacesTheExtensionBesideTheInputOrInTheFolder) {
     for (const auto& row : table) EXPECT_EQ(OutputPathFor(row.input, row.options), row.output) << row.input;
 }
 
+#ifdef _WIN32
+TEST(OutputPathFor, WindowsNamesEndTheirFolderAtEitherSlashOrADrive) {
+    const CliOptions plain = ParseArguments({"x"});
+    const CliOptions inFolder = ParseArguments({"-d", "out\\", "x"});
+    const CliOptions inDrive = ParseArguments({"-d", "D:", "x"});
+    const struct {
+        const char* input;
+        const CliOptions& options;
+        const char* output;
+    } table[] = {
+        {"C:\\shots\\a.b\\noext", plain, "C:\\shots\\a.b\\noext.psd"},
+        {"C:\\shots/frame.RLA", plain, "C:\\shots/frame.psd"},
+        {"D:frame.rla", plain, "D:frame.psd"},
+        {"C:\\shots\\frame.rla", inFolder, "out\\frame.psd"},
+        {"C:\\shots\\frame.rla", inDrive, "D:frame.psd"},
+    };
+    for (const auto& row : table) EXPECT_EQ(OutputPathFor(row.input, row.options), row.output) << row.input;
+}
+#endif
+
 }  // namespace
 }  // namespace tessary

@@ -8,7 +8,9 @@
 
 #include <csignal>
 #include <filesystem>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace tessary {
 namespace {
@@ -179,6 +181,7 @@ TEST(FitsFullCanvasLayers, TheLayerSectionMustFitThirtyTwoBits) {
     }
 }
 
+#ifndef _WIN32
 // A file-size limit makes the write fail part-way, as a full disk does.
 class FileSizeLimit {
 public:
@@ -215,6 +218,7 @@ TEST_F(PsdWriterTest, AFailedSaveLeavesTheExistingFileAndNoPartialFile) {
     EXPECT_EQ(testing::NamesIn(folder.Root()), std::set<std::string>{"out.psd"});
     EXPECT_NE(link.Bar2.back(), 0) << "a failed save keeps its last progress";
 }
+#endif
 
 TEST_F(PsdWriterTest, SavingIntoAMissingFolderIsAnInvalidFilename) {
     Decode(converter, EncodeRla(PatternImage(4, 4, 2)));

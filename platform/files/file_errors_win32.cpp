@@ -1,0 +1,46 @@
+#include "file_errors.h"
+
+#include "windows_names.h"
+
+#include <windows.h>
+
+namespace tessary {
+
+namespace {
+// Newer than the headers of the cross compiler.
+constexpr int kDirectoryNotSupported = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
+constexpr int kDiskQuotaExceeded = 1295;      // ERROR_DISK_QUOTA_EXCEEDED
+}  // namespace
+
+const int kSystemErrorIsADirectory = kDirectoryNotSupported;
+const int kSystemErrorDiskFull = ERROR_DISK_FULL;
+
+// Windows reports 2 to 5 and 32 in the table's own numbering; only the full disk has a
+// number of the file layer's.
+int InOutCodeFromSystemError(int err, const std::string&) {
+    switch (err) {
+    case ERROR_WRITE_PROTECT:
+    case kDirectoryNotSupported: return kAccessDenied;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+    case kDiskQuotaExceeded: return kDiskFull;
+    default: return err;
+    }
+}
+
+int LastSystemError() { return static_cast<int>(::GetLastError()); }
+
+std::string SystemErrorText(int err) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(err), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring words = length > 0 ? std::wstring(text, length) : L"";
+    ::LocalFree(text);
+    // A message ends with its own reason, without the full stop and line break Windows adds.
+    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.' || words.back() == L' '))
+        words.pop_back();
+    return words.empty() ? "system error " + std::to_string(err) : Utf8Name(words);
+}
+
+}  // namespace tessary

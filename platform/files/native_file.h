@@ -1,0 +1,14 @@
+#pragma once
+
+namespace tessary {
+
+// An open file as the system hands it out: a descriptor on POSIX, a HANDLE on Windows.
+#ifdef _WIN32
+using NativeFile = void*;
+inline NativeFile const kNoFile = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE
+#else
+using NativeFile = int;
+constexpr NativeFile kNoFile = -1;
+#endif
+
+}  // namespace tessary
