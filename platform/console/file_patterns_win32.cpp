@@ -1,5 +1,6 @@
 #include "file_patterns.h"
 
+#include "folder_separators.h"
 #include "windows_names.h"
 
 #include <algorithm>

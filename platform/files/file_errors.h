@@ -56,9 +56,10 @@ int LastSystemError();
 std::string SystemErrorText(int err);
 
 // The system's error numbers for what the file layer finds out itself: a folder where a file
-// was expected, and a disk that took fewer bytes than it was given.
+// was expected, a disk that took fewer bytes than it was given, and a name already taken.
 extern const int kSystemErrorIsADirectory;
 extern const int kSystemErrorDiskFull;
+extern const int kSystemErrorFileExists;
 
 [[noreturn]] void RaiseInOutError(int errorCode);
 // The system call on `path` failed with `err`.

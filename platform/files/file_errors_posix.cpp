@@ -8,6 +8,7 @@ namespace tessary {
 
 const int kSystemErrorIsADirectory = EISDIR;
 const int kSystemErrorDiskFull = ENOSPC;
+const int kSystemErrorFileExists = EEXIST;
 
 static bool FolderOfExists(const std::string& path) {
     const auto slash = path.find_last_of('/');

@@ -14,6 +14,7 @@ constexpr int kDiskQuotaExceeded = 1295;      // ERROR_DISK_QUOTA_EXCEEDED
 
 const int kSystemErrorIsADirectory = kDirectoryNotSupported;
 const int kSystemErrorDiskFull = ERROR_DISK_FULL;
+const int kSystemErrorFileExists = ERROR_FILE_EXISTS;
 
 // Windows reports 2 to 5 and 32 in the table's own numbering; only the full disk has a
 // number of the file layer's.

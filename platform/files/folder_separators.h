@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tessary {
@@ -10,5 +11,12 @@ inline constexpr std::string_view kFolderSeparators = "/\\:";
 #else
 inline constexpr std::string_view kFolderSeparators = "/";
 #endif
+
+// The folder part of `path` as spelled, its separator included: "", "/", "dir/", and on
+// Windows "C:" or "C:\dir\".
+inline std::string FolderPartOf(const std::string& path) {
+    const auto separator = path.find_last_of(kFolderSeparators);
+    return separator == std::string::npos ? "" : path.substr(0, separator + 1);
+}
 
 }  // namespace tessary

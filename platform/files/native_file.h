@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace tessary {
 
 // An open file as the system hands it out: a descriptor on POSIX, a HANDLE on Windows.
@@ -10,5 +12,9 @@ inline NativeFile const kNoFile = reinterpret_cast<void*>(-1);  // INVALID_HANDL
 using NativeFile = int;
 constexpr NativeFile kNoFile = -1;
 #endif
+
+// Creates `path` for writing, only if no file of that name exists; kNoFile when that fails,
+// with the reason in LastSystemError(). A temporary file's deletion stays possible while open.
+NativeFile CreateNewFile(const std::string& path);
 
 }  // namespace tessary

@@ -1,8 +1,33 @@
 #include "output_file.h"
 
+#include "file_errors.h"
+#include "folder_separators.h"
+#include "temporary_files.h"
+#include "temporary_names.h"
+
 #include <cstring>
 
 namespace tessary {
+
+void OutputFile::CreateTemporary(const std::string& target) {
+    const std::string folder = FolderPartOf(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryPath_ = folder + TemporaryFileName();
+        // Noted before it exists, so that no moment passes when a signal would leave it behind.
+        registration_ = RegisterTemporaryFile(temporaryPath_);
+        file_ = CreateNewFile(temporaryPath_);
+        if (file_ != kNoFile) return;
+        const int err = LastSystemError();
+        ForgetTemporaryFile(registration_);
+        registration_ = -1;
+        if (err != kSystemErrorFileExists) {
+            temporaryPath_.clear();
+            RaiseFileError(FileAction::Create, path_, err);
+        }
+    }
+    temporaryPath_.clear();
+    RaiseFileError(FileAction::Create, path_, kSystemErrorFileExists);
+}
 
 void OutputFile::Flush() {
     Put(written_, buffer_.get(), buffered_);

@@ -1,9 +1,9 @@
 #include "output_file.h"
 
 #include "file_errors.h"
+#include "folder_separators.h"
 #include "standard_descriptors.h"
 #include "temporary_files.h"
-#include "temporary_names.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,11 +18,6 @@ namespace tessary {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The file a chain of symbolic links ends at (or would be created as). A loop is left to the
 // open that follows, which reports it.
 std::string FollowLinks(std::string path) {
@@ -33,7 +28,7 @@ std::string FollowLinks(std::string path) {
         const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
         if (length < 0 || static_cast<std::size_t>(length) >= link.size()) return path;
         link.resize(static_cast<std::size_t>(length));
-        path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
+        path = link.front() == '/' ? link : FolderPartOf(path) + link;
     }
     return path;
 }
@@ -98,25 +93,9 @@ void OutputFile::OpenStraight(NativeFile fd, bool seeksBack) {
     }
 }
 
-void OutputFile::CreateTemporary(const std::string& target) {
-    const std::string folder = FolderOf(target) + "/";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath_ = folder + TemporaryFileName();
-        // Noted before it exists, so that no moment passes when a signal would leave it behind.
-        registration_ = RegisterTemporaryFile(temporaryPath_);
-        // 0666 and the process's umask, as for any new file; a replaced file's mode follows.
-        file_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file_ >= 0) return;
-        const int err = errno;
-        ForgetTemporaryFile(registration_);
-        registration_ = -1;
-        if (err != EEXIST) {
-            temporaryPath_.clear();
-            RaiseFileError(FileAction::Create, path_, err);
-        }
-    }
-    temporaryPath_.clear();
-    RaiseFileError(FileAction::Create, path_, EEXIST);
+NativeFile CreateNewFile(const std::string& path) {
+    // 0666 and the process's umask, as for any new file; a replaced file's mode follows.
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
 OutputFile::~OutputFile() {

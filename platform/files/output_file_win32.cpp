@@ -90,26 +90,10 @@ void OutputFile::OpenStraight(NativeFile file, bool seeksBack) {
     }
 }
 
-void OutputFile::CreateTemporary(const std::string& target) {
-    const std::string folder = FolderPartOf(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath_ = folder + TemporaryFileName();
-        // Noted before it exists, so that no moment passes when Ctrl-C would leave it behind.
-        registration_ = RegisterTemporaryFile(temporaryPath_);
-        // Deleting is shared so that the Ctrl-C handler can remove it while it is open.
-        file_ = ::CreateFileW(WideName(temporaryPath_).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file_ != kNoFile) return;
-        const int err = LastSystemError();
-        ForgetTemporaryFile(registration_);
-        registration_ = -1;
-        if (err != ERROR_FILE_EXISTS) {
-            temporaryPath_.clear();
-            RaiseFileError(FileAction::Create, path_, err);
-        }
-    }
-    temporaryPath_.clear();
-    RaiseFileError(FileAction::Create, path_, ERROR_FILE_EXISTS);
+// Deleting is shared so that the Ctrl-C handler can remove a temporary file while it is open.
+NativeFile CreateNewFile(const std::string& path) {
+    return ::CreateFileW(WideName(path).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
 }
 
 OutputFile::~OutputFile() {

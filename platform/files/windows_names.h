@@ -12,7 +12,5 @@ std::string Utf8Name(const std::wstring& wide);
 // `path` made absolute, with backslashes; as given when that fails.
 std::wstring FullPathName(const std::wstring& path);
 
-// The folder part of `path` as spelled, separator included: "", "C:", "dir\", "C:/dir/".
-std::string FolderPartOf(const std::string& path);
 
 }  // namespace tessary

@@ -1,7 +1,5 @@
 #include "windows_names.h"
 
-#include "folder_separators.h"
-
 #include <windows.h>
 
 namespace tessary {
@@ -30,9 +28,5 @@ std::wstring FullPathName(const std::wstring& path) {
     return full;
 }
 
-std::string FolderPartOf(const std::string& path) {
-    const auto separator = path.find_last_of(kFolderSeparators);
-    return separator == std::string::npos ? "" : path.substr(0, separator + 1);
-}
 
 }  // namespace tessary

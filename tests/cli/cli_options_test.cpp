@@ -74,6 +74,7 @@ TEST(OutputPathFor, ReplacesTheExtensionBesideTheInputOrInTheFolder) {
     const CliOptions plain = ParseArguments({"x"});
     const CliOptions inFolder = ParseArguments({"-d", "/out", "x"});
     const CliOptions named = ParseArguments({"-o", "named.psd", "x"});
+    const CliOptions inDrive = ParseArguments({"-d", "D:", "x"});
     const struct {
         const char* input;
         const CliOptions& options;
@@ -85,29 +86,20 @@ TEST(OutputPathFor, ReplacesTheExtensionBesideTheInputOrInTheFolder) {
         {".hidden", plain, ".hidden.psd"},
         {"/shots/frame.rla", inFolder, "/out/frame.psd"},
         {"/shots/frame.rla", named, "named.psd"},
-    };
-    for (const auto& row : table) EXPECT_EQ(OutputPathFor(row.input, row.options), row.output) << row.input;
-}
-
 #ifdef _WIN32
-TEST(OutputPathFor, WindowsNamesEndTheirFolderAtEitherSlashOrADrive) {
-    const CliOptions plain = ParseArguments({"x"});
-    const CliOptions inFolder = ParseArguments({"-d", "out\\", "x"});
-    const CliOptions inDrive = ParseArguments({"-d", "D:", "x"});
-    const struct {
-        const char* input;
-        const CliOptions& options;
-        const char* output;
-    } table[] = {
+        // Windows names end their folder at either slash or at a drive.
         {"C:\\shots\\a.b\\noext", plain, "C:\\shots\\a.b\\noext.psd"},
         {"C:\\shots/frame.RLA", plain, "C:\\shots/frame.psd"},
         {"D:frame.rla", plain, "D:frame.psd"},
-        {"C:\\shots\\frame.rla", inFolder, "out\\frame.psd"},
+        {"C:\\shots\\frame.rla", inFolder, "/out/frame.psd"},
         {"C:\\shots\\frame.rla", inDrive, "D:frame.psd"},
+#else
+        {"C:\\shots\\frame.rla", plain, "C:\\shots\\frame.psd"},
+        {"/shots/frame.rla", inDrive, "D:/frame.psd"},
+#endif
     };
     for (const auto& row : table) EXPECT_EQ(OutputPathFor(row.input, row.options), row.output) << row.input;
 }
-#endif
 
 }  // namespace
 }  // namespace tessary
