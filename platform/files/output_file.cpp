@@ -2,12 +2,42 @@
 
 #include "file_errors.h"
 #include "folder_separators.h"
+#include "standard_descriptors.h"
 #include "temporary_files.h"
 #include "temporary_names.h"
 
 #include <cstring>
 
 namespace tessary {
+
+OutputFile::OutputFile(std::string path, bool seeksBack) : path_(std::move(path)) {
+    buffer_.reset(new (std::nothrow) std::uint8_t[kBufferSize]);
+    if (!buffer_) throw EOutOfMemory();
+    const int inherited = DescriptorNamedBy(path_, StandardOutput);
+    if (inherited < 0) {
+        OpenNamed(seeksBack);
+        return;
+    }
+    const NativeFile file = DuplicateInheritedFile(inherited);
+    if (file == kNoFile) RaiseFileError(FileAction::Open, path_, LastSystemError());
+    OpenStraight(file, seeksBack);
+}
+
+void OutputFile::OpenStraight(NativeFile file, bool seeksBack) {
+    if (!seeksBack) {
+        file_ = file;
+        sequential_ = true;
+        return;
+    }
+    straightFile_ = file;
+    file_ = OpenScratchFile();
+    if (file_ == kNoFile) {
+        const int err = LastSystemError();
+        CloseNativeFile(straightFile_);
+        straightFile_ = kNoFile;
+        RaiseFileError(FileAction::Create, path_, err);
+    }
+}
 
 void OutputFile::CreateTemporary(const std::string& target) {
     const std::string folder = FolderPartOf(target);

@@ -43,6 +43,8 @@ public:
     void Close();
 
 private:
+    // A file named by the user: replaced through a temporary file, or written straight through.
+    void OpenNamed(bool seeksBack);
     void OpenStraight(NativeFile file, bool seeksBack);
     void CreateTemporary(const std::string& target);
     void Flush();

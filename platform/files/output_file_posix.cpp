@@ -2,7 +2,6 @@
 
 #include "file_errors.h"
 #include "folder_separators.h"
-#include "standard_descriptors.h"
 #include "temporary_files.h"
 
 #include <cerrno>
@@ -33,8 +32,10 @@ std::string FollowLinks(std::string path) {
     return path;
 }
 
+}  // namespace
+
 // A file of no name for bytes that must be complete before they go to a pipe or device.
-int OpenScratchFile() {
+NativeFile OpenScratchFile() {
     const char* folder = std::getenv("TMPDIR");
     const std::string where = folder && *folder ? folder : "/tmp";
     int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -45,17 +46,9 @@ int OpenScratchFile() {
     return fd;
 }
 
-}  // namespace
+void CloseNativeFile(NativeFile file) noexcept { ::close(file); }
 
-OutputFile::OutputFile(std::string path, bool seeksBack) : path_(std::move(path)) {
-    buffer_.reset(new (std::nothrow) std::uint8_t[kBufferSize]);
-    if (!buffer_) throw EOutOfMemory();
-    if (const int inherited = DescriptorNamedBy(path_, StandardOutput); inherited >= 0) {
-        const int fd = DuplicateInheritedFile(inherited);
-        if (fd < 0) RaiseFileError(FileAction::Open, path_, errno);
-        OpenStraight(fd, seeksBack);
-        return;
-    }
+void OutputFile::OpenNamed(bool seeksBack) {
     target_ = FollowLinks(path_);
     struct stat info {};
     if (::stat(target_.c_str(), &info) == 0) {
@@ -74,22 +67,6 @@ OutputFile::OutputFile(std::string path, bool seeksBack) : path_(std::move(path)
         // Owner first: changing it may clear the set-ID bits that the mode then restores.
         [[maybe_unused]] const int owned = ::fchown(file_, info.st_uid, info.st_gid);
         ::fchmod(file_, info.st_mode & 07777);
-    }
-}
-
-void OutputFile::OpenStraight(NativeFile fd, bool seeksBack) {
-    if (!seeksBack) {
-        file_ = fd;
-        sequential_ = true;
-        return;
-    }
-    straightFile_ = fd;
-    file_ = OpenScratchFile();
-    if (file_ < 0) {
-        const int err = errno;
-        ::close(straightFile_);
-        straightFile_ = kNoFile;
-        RaiseFileError(FileAction::Create, path_, err);
     }
 }
 
@@ -126,10 +103,6 @@ void OutputFile::Put(std::uint64_t offset, const std::uint8_t* source, std::size
         count -= static_cast<std::size_t>(put);
     }
 }
-
-
-
-
 
 void OutputFile::CopyScratchToTarget() {
     const std::uint64_t total = written_;

@@ -1,7 +1,6 @@
 #include "output_file.h"
 
 #include "file_errors.h"
-#include "standard_descriptors.h"
 #include "temporary_files.h"
 #include "temporary_names.h"
 #include "windows_names.h"
@@ -28,9 +27,10 @@ OVERLAPPED At(std::uint64_t offset) {
     return at;
 }
 
-// A file for bytes that must be complete before they go to a pipe or device; the system
-// removes it when it is closed, however the program ends.
-HANDLE OpenScratchFile() {
+}  // namespace
+
+// The system removes the scratch file when it is closed, however the program ends.
+NativeFile OpenScratchFile() {
     wchar_t folder[MAX_PATH + 1];
     const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
     if (length == 0 || length > MAX_PATH) return INVALID_HANDLE_VALUE;
@@ -43,17 +43,9 @@ HANDLE OpenScratchFile() {
     return file;
 }
 
-}  // namespace
+void CloseNativeFile(NativeFile file) noexcept { ::CloseHandle(file); }
 
-OutputFile::OutputFile(std::string path, bool seeksBack) : path_(std::move(path)) {
-    buffer_.reset(new (std::nothrow) std::uint8_t[kBufferSize]);
-    if (!buffer_) throw EOutOfMemory();
-    if (const int inherited = DescriptorNamedBy(path_, StandardOutput); inherited >= 0) {
-        const NativeFile file = DuplicateInheritedFile(inherited);
-        if (file == kNoFile) RaiseFileError(FileAction::Open, path_, LastSystemError());
-        OpenStraight(file, seeksBack);
-        return;
-    }
+void OutputFile::OpenNamed(bool seeksBack) {
     target_ = path_;
     const std::wstring wide = WideName(target_);
     // Only an open tells a device or a pipe (NUL, CON, \\.\pipe\name) from a file, and a pipe
@@ -72,22 +64,6 @@ OutputFile::OutputFile(std::string path, bool seeksBack) : path_(std::move(path)
         ::CloseHandle(existing);
     }
     CreateTemporary(target_);
-}
-
-void OutputFile::OpenStraight(NativeFile file, bool seeksBack) {
-    if (!seeksBack) {
-        file_ = file;
-        sequential_ = true;
-        return;
-    }
-    straightFile_ = file;
-    file_ = OpenScratchFile();
-    if (file_ == kNoFile) {
-        const int err = LastSystemError();
-        ::CloseHandle(straightFile_);
-        straightFile_ = kNoFile;
-        RaiseFileError(FileAction::Create, path_, err);
-    }
 }
 
 // Deleting is shared so that the Ctrl-C handler can remove a temporary file while it is open.

@@ -12,5 +12,4 @@ std::string Utf8Name(const std::wstring& wide);
 // `path` made absolute, with backslashes; as given when that fails.
 std::wstring FullPathName(const std::wstring& path);
 
-
 }  // namespace tessary

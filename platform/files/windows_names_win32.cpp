@@ -28,5 +28,4 @@ std::wstring FullPathName(const std::wstring& path) {
     return full;
 }
 
-
 }  // namespace tessary
