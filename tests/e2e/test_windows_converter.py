@@ -24,6 +24,7 @@ LINUX = os.environ["TESSARY_CONVERT"]
 EXE = os.environ["TESSARY_CONVERT_EXE"]
 WINE_RUN = os.environ["TESSARY_WINE_RUN"]
 MAKE_SAMPLE = os.environ["TESSARY_MAKE_SAMPLE"]
+UNIT_TESTS = os.environ["TESSARY_UNIT_TESTS_EXE"]
 
 SCENE = disc_scene(130, 40, 5)
 NON_ASCII = "Boîte 球体.rla"
@@ -74,6 +75,7 @@ SAME_AS_LINUX = [
     ("listing as text", ["--list", "studio.rla"], []),
     ("damaged file", ["damaged.rla", "scene.rla", "-d", "out"], ["out/scene.psd"]),
     ("to standard output", ["scene.rla", "-o", "-"], []),
+    ("from standard input", ["-", "-o", "piped.psd"], ["piped.psd"]),
     ("compact to standard output", ["--compact", "nodes.rla", "-o", "-"], []),
     ("not a render", ["--list", "empty.rla"], []),
     ("usage error", ["--depth", "12", "scene.rla"], []),
@@ -112,7 +114,8 @@ class WindowsConverterTest(unittest.TestCase):
         cases = SAME_AS_LINUX + ([("OpenImageIO's file", ["oiio.rla"], ["oiio.psd"])] if oiio_files.available() else [])
         for what, args, outputs in cases:
             with self.subTest(what):
-                linux, windows = run_linux(args, self.lin), run_windows(args, self.win)
+                stdin = self.read(self.lin, "nodes.rla") if "-" in args[:1] else None
+                linux, windows = run_linux(args, self.lin, input=stdin), run_windows(args, self.win, input=stdin)
                 self.assertEqual(windows.returncode, linux.returncode, windows.stderr.decode())
                 self.assertEqual(windows.stderr, linux.stderr)
                 if "-j" in args:  # status lines leave as the jobs finish
@@ -177,6 +180,11 @@ class WindowsConverterTest(unittest.TestCase):
             self.assertIn("error writing", result.stderr.decode())
             self.assertRegex(result.stderr.decode(), "(Disk full|not enough space on the disk)\n$")
             self.assertEqual(os.listdir(small), [])
+            # The file layer's own number for it.
+            unit = subprocess.run([WINE_RUN, UNIT_TESTS, "--gtest_filter=WindowsFiles.FullDisk*"], capture_output=True,
+                                  text=True, timeout=120, env=dict(os.environ, TESSARY_SMALL_DISK="Z:" + small.replace("/", "\\")))
+            self.assertEqual(unit.returncode, 0, unit.stdout)
+            self.assertNotIn("SKIPPED", unit.stdout)
         finally:
             subprocess.run(["umount", "-l", small], check=True)
 

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <thread>
 #include <windows.h>
 
 namespace tessary {
@@ -137,6 +139,43 @@ TEST(WindowsFiles, DevicesAreWrittenStraightThroughAndNeverReplaced) {
         file.Close();
     }
     EXPECT_FALSE(SizeOfRegularFile("NUL"));
+}
+
+// A named pipe gives one connection: the one made to find out what the name is must carry the
+// bytes, whole and in order.
+TEST(WindowsFiles, NamedPipeIsWrittenStraightThrough) {
+    const std::wstring name = L"\\\\.\\pipe\\tessary-test-" + std::to_wstring(::GetCurrentProcessId());
+    const HANDLE server = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 1 << 16, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    const std::vector<std::uint8_t> bytes = testing::Ramp(300 * 1024);
+    std::vector<std::uint8_t> received;
+    std::thread reader([&] {
+        ::ConnectNamedPipe(server, nullptr);
+        std::uint8_t chunk[4096];
+        DWORD got = 0;
+        while (::ReadFile(server, chunk, sizeof chunk, &got, nullptr) && got > 0) received.insert(received.end(), chunk, chunk + got);
+    });
+    {
+        OutputFile file(Utf8Name(name), true);
+        file.WriteBlock(bytes.data(), bytes.size());
+        const std::uint8_t first = 1;
+        file.WriteAt(0, &first, 1);
+        file.Close();
+    }
+    reader.join();
+    ::CloseHandle(server);
+    std::vector<std::uint8_t> expected = bytes;
+    expected[0] = 1;
+    EXPECT_EQ(received, expected);
+}
+
+// Only where the test command has mounted a small file system for it.
+TEST(WindowsFiles, FullDiskIsDiskFullAndLeavesNothing) {
+    const char* small = std::getenv("TESSARY_SMALL_DISK");
+    if (!small) GTEST_SKIP() << "TESSARY_SMALL_DISK names no small file system";
+    const std::string target = std::string(small) + "\\full.psd";
+    EXPECT_EQ(ErrorCodeOf([&] { Save(target, testing::Ramp(4 << 20)); }), kDiskFull);
+    EXPECT_EQ(NamesIn(testing::PathOf(small)), std::set<std::string>{});
 }
 
 TEST(WindowsFiles, SameFileWhateverTheSpelling) {
