@@ -32,6 +32,8 @@ int InOutCodeFromSystemError(int err, const std::string&) {
 int LastSystemError() { return static_cast<int>(::GetLastError()); }
 
 std::string SystemErrorText(int err) {
+    // Windows has no words of its own for a folder given as a file; these are Linux's.
+    if (err == kDirectoryNotSupported) return "Is a directory";
     wchar_t* text = nullptr;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,

@@ -78,6 +78,8 @@ SAME_AS_LINUX = [
     ("from standard input", ["-", "-o", "piped.psd"], ["piped.psd"]),
     ("compact to standard output", ["--compact", "nodes.rla", "-o", "-"], []),
     ("not a render", ["--list", "empty.rla"], []),
+    ("a folder as input", ["out"], []),
+    ("a folder as output", ["scene.rla", "-o", "out"], []),
     ("usage error", ["--depth", "12", "scene.rla"], []),
     ("version", ["--version"], []),
 ]
