@@ -6,7 +6,7 @@ packages="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
 libcli11-dev qt6-base-dev fonts-wine xvfb xauth xfonts-base openbox xdotool x11-utils xclip
 python3 python3-psd-tools python3-numpy python3-pil imagemagick python3-openimageio openimageio-tools
 clang libclang-rt-14-dev
-g++-mingw-w64-x86-64-posix wine64 zip"
+g++-mingw-w64-x86-64-posix wine64 zip nsis p7zip-full"
 
 missing=""
 for package in $packages; do

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the Windows programs and packs them with their documents:
 # dist/tessary-VERSION-windows-x64.zip (tessary-convert.exe, README, LICENSE and the notices
-# of what the static build links in).
+# of what the static build links in), and the installer dist/tessary-VERSION-windows-x64-setup.exe
+# with the same files, plus the window program when build-windows/ui/tessary.exe has been built.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/build.sh windows
@@ -42,4 +43,21 @@ sed -i 's/$/\r/' "$stage/LICENSE.txt"
 
 rm -f "dist/$name.zip"
 (cd "$stage/.." && zip -q -r -X "../../dist/$name.zip" "$name")
+
+# The installer, made with Debian's NSIS (packaging/windows/tessary.nsi). makensis works in the
+# script's folder, so every path it gets is absolute.
+here=$(pwd)
+set -- -V2 -DVERSION="$version" -DSTAGE="$here/$stage" -DOUTFILE="$here/dist/$name-setup.exe"
+if convert ui/tessary.png build-windows/package/tessary.ico 2>/dev/null; then
+    set -- "$@" -DICON="$here/build-windows/package/tessary.ico"
+fi
+# The window stays out of the zip, which is the converter's alone.
+if [ -f build-windows/ui/tessary.exe ]; then
+    x86_64-w64-mingw32-strip -o build-windows/package/tessary.exe build-windows/ui/tessary.exe
+    set -- "$@" -DWITH_WINDOW="$here/build-windows/package/tessary.exe"
+fi
+rm -f "dist/$name-setup.exe"
+makensis "$@" packaging/windows/tessary.nsi >&2
+
 echo "dist/$name.zip"
+echo "dist/$name-setup.exe"

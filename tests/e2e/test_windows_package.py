@@ -24,7 +24,7 @@ class WindowsPackageTest(unittest.TestCase):
         made = subprocess.run([os.path.join(SOURCE, "scripts", "package-windows.sh")], cwd=SOURCE,
                               capture_output=True, text=True, timeout=600)
         assert made.returncode == 0, made.stderr
-        cls.zip_path = os.path.join(SOURCE, made.stdout.strip().splitlines()[-1])
+        cls.zip_path = os.path.join(SOURCE, next(line for line in made.stdout.splitlines() if line.endswith(".zip")))
 
     def test_holds_the_converter_and_its_documents(self):
         with zipfile.ZipFile(self.zip_path) as archive:
