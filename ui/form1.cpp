@@ -2,9 +2,8 @@
 
 #include "command_worker.h"
 #include "file_identity.h"
+#include "form1_description.h"
 #include "rla_loader.h"
-
-#include <QFile>
 
 namespace tessary {
 
@@ -12,30 +11,26 @@ using namespace widgets;
 
 TForm1* Form1 = nullptr;
 
-namespace {
-std::string LocalPath(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
-}  // namespace
-
-TForm1::TForm1() : TForm(QStringLiteral("TForm1")) {
-    Publish(QStringLiteral("Exit1Click"), [this](TComponent* sender) { Exit1Click(sender); });
-    Publish(QStringLiteral("Button3Click"), [this](TComponent* sender) { Button3Click(sender); });
-    Publish(QStringLiteral("Button4Click"), [this](TComponent* sender) { Button4Click(sender); });
-    LoadDescription(QStringLiteral(":/ui/form1.form"));
-    Edit1 = Field<TEdit>(QStringLiteral("Edit1"));
-    Button3 = Field<TButton>(QStringLiteral("Button3"));
-    OpenDialog1 = Field<TOpenDialog>(QStringLiteral("OpenDialog1"));
-    ProgressBar1 = Field<TProgressBar>(QStringLiteral("ProgressBar1"));
-    Label1 = Field<TLabel>(QStringLiteral("Label1"));
-    GroupBox1 = Field<TGroupBox>(QStringLiteral("GroupBox1"));
-    Memo1 = Field<TMemo>(QStringLiteral("Memo1"));
-    ProgressBar2 = Field<TProgressBar>(QStringLiteral("ProgressBar2"));
-    Label2 = Field<TLabel>(QStringLiteral("Label2"));
-    SaveDialog1 = Field<TSaveDialog>(QStringLiteral("SaveDialog1"));
-    Button4 = Field<TButton>(QStringLiteral("Button4"));
-    GroupBox2 = Field<TGroupBox>(QStringLiteral("GroupBox2"));
-    Edit2 = Field<TEdit>(QStringLiteral("Edit2"));
-    CheckBox1 = Field<TCheckBox>(QStringLiteral("CheckBox1"));
-    OnDropFile = [this](const QString& fileName) { LoadFile(fileName); };
+TForm1::TForm1() : TForm("TForm1") {
+    Publish("Exit1Click", [this](TComponent* sender) { Exit1Click(sender); });
+    Publish("Button3Click", [this](TComponent* sender) { Button3Click(sender); });
+    Publish("Button4Click", [this](TComponent* sender) { Button4Click(sender); });
+    LoadDescription(kForm1Description);
+    Edit1 = Field<TEdit>("Edit1");
+    Button3 = Field<TButton>("Button3");
+    OpenDialog1 = Field<TOpenDialog>("OpenDialog1");
+    ProgressBar1 = Field<TProgressBar>("ProgressBar1");
+    Label1 = Field<TLabel>("Label1");
+    GroupBox1 = Field<TGroupBox>("GroupBox1");
+    Memo1 = Field<TMemo>("Memo1");
+    ProgressBar2 = Field<TProgressBar>("ProgressBar2");
+    Label2 = Field<TLabel>("Label2");
+    SaveDialog1 = Field<TSaveDialog>("SaveDialog1");
+    Button4 = Field<TButton>("Button4");
+    GroupBox2 = Field<TGroupBox>("GroupBox2");
+    Edit2 = Field<TEdit>("Edit2");
+    CheckBox1 = Field<TCheckBox>("CheckBox1");
+    OnDropFile = [this](const std::string& fileName) { LoadFile(fileName); };
 }
 
 void TForm1::Exit1Click(TComponent*) { Close(); }
@@ -48,15 +43,15 @@ void TForm1::Button3Click(TComponent*) {
     LoadChosenFile();
 }
 
-void TForm1::LoadFile(const QString& fileName) {
+void TForm1::LoadFile(const std::string& fileName) {
     OpenDialog1->SetFileName(fileName);
     LoadChosenFile();
 }
 
 void TForm1::LoadChosenFile() {
-    const QString fileName = OpenDialog1->FileName();
+    const std::string fileName = OpenDialog1->FileName();
     RunCommandWork([&] {
-        LoadRlaFile(converter_, LocalPath(fileName),
+        LoadRlaFile(converter_, fileName,
                     LoadSteps{[this] { ShowUnsupported(); }, [this, fileName] { ShowLoaded(fileName); }});
     });
 }
@@ -67,7 +62,7 @@ void TForm1::LoadChosenFile() {
 void TForm1::Button4Click(TComponent*) {
     SaveDialog1->SetInitialDir(OpenDialog1->FileName());
     if (!SaveDialog1->Execute()) return;
-    const std::string path = LocalPath(SaveDialog1->FileName());
+    const std::string path = SaveDialog1->FileName();
     if (AreSameFile(loadedFile_, path)) RaiseInOutError(kAccessDenied);
     RunCommandWork([&] {
         if (FitsFullCanvasLayers(converter_.State))
@@ -80,11 +75,11 @@ void TForm1::Button4Click(TComponent*) {
 void TForm1::ShowUnsupported() {
     Button4->SetEnabled(false);
     Edit1->SetEnabled(false);
-    Edit1->SetText(QStringLiteral("File Type Not Supported"));
+    Edit1->SetText("File Type Not Supported");
 }
 
-void TForm1::ShowLoaded(const QString& fileName) {
-    loadedFile_ = LocalPath(fileName);
+void TForm1::ShowLoaded(const std::string& fileName) {
+    loadedFile_ = fileName;
     Button4->SetEnabled(true);
     Edit1->SetEnabled(true);
     Edit1->SetText(fileName);

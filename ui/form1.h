@@ -36,7 +36,7 @@ public:
     void Button4Click(widgets::TComponent* Sender);
     // The load command for a file chosen without the open dialog (dropped, or named at
     // start-up): the same states and errors, and the save dialog starts beside it.
-    void LoadFile(const QString& fileName);
+    void LoadFile(const std::string& fileName);
 
     void SetProgressBar1(int position) override;
     void SetProgressBar2(int position) override;
@@ -47,7 +47,7 @@ public:
 private:
     void LoadChosenFile();
     void ShowUnsupported();
-    void ShowLoaded(const QString& fileName);
+    void ShowLoaded(const std::string& fileName);
 
     Converter converter_{*this};
     PsdWriter writer_{converter_};  // its row buffers serve every save

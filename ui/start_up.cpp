@@ -4,6 +4,7 @@
 #include "form1.h"
 #include "temporary_files.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
@@ -13,7 +14,7 @@ namespace tessary {
 void InitializeTessary(widgets::TApplication& application) {
     application.Initialize();
     RemoveTemporaryFilesOnSignals(CleanUpSignals::Window);
-    application.SetTitle(QStringLiteral("Tessary V1.0 (alpha)"));
+    application.SetTitle("Tessary V1.0 (alpha)");
     // The window's bitmap font and a real bold face for it. Added by file because fontconfig
     // hides bitmap fonts from Qt; a missing file leaves Qt's fallback font, and the window
     // then scales itself to that font's height.
@@ -26,7 +27,7 @@ void InitializeTessary(widgets::TApplication& application) {
 void LoadFileNamedAtStartUp(widgets::TApplication& application, TForm1& form) {
     const QStringList arguments = QCoreApplication::arguments();  // without Qt's own options
     if (arguments.size() != 2) return;
-    const QString fileName = QFileInfo(arguments[1]).absoluteFilePath();
+    const std::string fileName = QFile::encodeName(QFileInfo(arguments[1]).absoluteFilePath()).toStdString();
     application.Queue([&form, fileName] { form.LoadFile(fileName); });
 }
 

@@ -80,7 +80,7 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    dialogs_->ShowErrorBox(MainForm(), title_, QString::fromUtf8(error.what()) + QLatin1Char('.'));
+    dialogs_->ShowErrorBox(MainForm(), title_, std::string(error.what()) + '.');
 }
 
 void TApplication::Queue(std::function<void()> handler) {

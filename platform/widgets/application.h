@@ -25,10 +25,10 @@ public:
     // Sets the look and the hint timing; call before creating forms.
     void Initialize();
 
-    const QString& Title() const { return title_; }
+    const std::string& Title() const { return title_; }
     // Caption of the error boxes. Deliberately not Qt's display name, which Qt would append
     // to every window caption.
-    void SetTitle(const QString& title) { title_ = title; }
+    void SetTitle(const std::string& title) { title_ = title; }
 
     int HintPause() const { return 500; }       // ms the pointer rests before a hint shows
     int HintHidePause() const { return 2500; }  // ms a hint stays
@@ -63,7 +63,7 @@ private:
     void Adopt(std::unique_ptr<TForm> form);
 
     QApplication qt_;
-    QString title_;
+    std::string title_;
     std::unique_ptr<DialogHost> dialogs_;
     std::vector<std::unique_ptr<TForm>> forms_;
     bool closeDeferred_ = false;

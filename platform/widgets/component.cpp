@@ -4,6 +4,6 @@ namespace tessary::widgets {
 
 bool TComponent::SetProperty(const Property&) { return false; }
 
-bool TComponent::SetEvent(const QString&, TNotifyEvent) { return false; }
+bool TComponent::SetEvent(const std::string&, TNotifyEvent) { return false; }
 
 }  // namespace tessary::widgets

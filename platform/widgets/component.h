@@ -3,6 +3,7 @@
 #include "form_description.h"
 
 #include <functional>
+#include <string>
 
 namespace tessary::widgets {
 
@@ -12,22 +13,22 @@ using TNotifyEvent = std::function<void(TComponent* sender)>;
 // Anything a form description can create: it has a name and takes its settings one by one.
 class TComponent {
 public:
-    explicit TComponent(QString name) : name_(std::move(name)) {}
+    explicit TComponent(std::string name) : name_(std::move(name)) {}
     virtual ~TComponent() = default;
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
-    const QString& Name() const { return name_; }
+    const std::string& Name() const { return name_; }
 
     // Takes one setting of the description; false when the class has no such setting.
     virtual bool SetProperty(const Property& property);
     // Binds an event such as OnClick; false when the class has no such event.
-    virtual bool SetEvent(const QString& event, TNotifyEvent handler);
+    virtual bool SetEvent(const std::string& event, TNotifyEvent handler);
     // Called once all settings are taken, before any contained component is created.
     virtual void Loaded() {}
 
 private:
-    QString name_;
+    std::string name_;
 };
 
 }  // namespace tessary::widgets

@@ -6,17 +6,17 @@
 namespace tessary::widgets {
 
 std::unique_ptr<TComponent> CreateComponent(const ObjectDescription& object, QWidget* parent) {
-    const QString& type = object.ClassName;
-    if (type == QLatin1String("TButton")) return std::make_unique<TButton>(object.Name, parent);
-    if (type == QLatin1String("TEdit")) return std::make_unique<TEdit>(object.Name, parent);
-    if (type == QLatin1String("TLabel")) return std::make_unique<TLabel>(object.Name, parent);
-    if (type == QLatin1String("TProgressBar")) return std::make_unique<TProgressBar>(object.Name, parent);
-    if (type == QLatin1String("TGroupBox")) return std::make_unique<TGroupBox>(object.Name, parent);
-    if (type == QLatin1String("TMemo")) return std::make_unique<TMemo>(object.Name, parent);
-    if (type == QLatin1String("TCheckBox")) return std::make_unique<TCheckBox>(object.Name, parent);
-    if (type == QLatin1String("TOpenDialog")) return std::make_unique<TOpenDialog>(object.Name);
-    if (type == QLatin1String("TSaveDialog")) return std::make_unique<TSaveDialog>(object.Name);
-    throw EFormDescriptionError(object.Line, QStringLiteral("unknown class %1").arg(type));
+    const std::string& type = object.ClassName;
+    if (type == "TButton") return std::make_unique<TButton>(object.Name, parent);
+    if (type == "TEdit") return std::make_unique<TEdit>(object.Name, parent);
+    if (type == "TLabel") return std::make_unique<TLabel>(object.Name, parent);
+    if (type == "TProgressBar") return std::make_unique<TProgressBar>(object.Name, parent);
+    if (type == "TGroupBox") return std::make_unique<TGroupBox>(object.Name, parent);
+    if (type == "TMemo") return std::make_unique<TMemo>(object.Name, parent);
+    if (type == "TCheckBox") return std::make_unique<TCheckBox>(object.Name, parent);
+    if (type == "TOpenDialog") return std::make_unique<TOpenDialog>(object.Name);
+    if (type == "TSaveDialog") return std::make_unique<TSaveDialog>(object.Name);
+    throw EFormDescriptionError(object.Line, "unknown class " + type);
 }
 
 }  // namespace tessary::widgets

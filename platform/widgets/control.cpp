@@ -7,8 +7,8 @@
 
 namespace tessary::widgets {
 
-TControl::TControl(QString name, QWidget* widget) : TComponent(std::move(name)), widget_(widget) {
-    widget_->setObjectName(Name());
+TControl::TControl(std::string name, QWidget* widget) : TComponent(std::move(name)), widget_(widget) {
+    widget_->setObjectName(QString::fromStdString(Name()));
 }
 
 void TControl::SetEnabled(bool enabled) {
@@ -16,31 +16,31 @@ void TControl::SetEnabled(bool enabled) {
 }
 
 bool TControl::SetProperty(const Property& property) {
-    const QString& name = property.Name;
+    const std::string& name = property.Name;
     QRect bounds = widget_->geometry();
-    if (name == QLatin1String("Left")) {
+    if (name == "Left") {
         bounds.moveLeft(property.AsNumber());
-    } else if (name == QLatin1String("Top")) {
+    } else if (name == "Top") {
         bounds.moveTop(property.AsNumber());
-    } else if (name == QLatin1String("Width")) {
+    } else if (name == "Width") {
         bounds.setWidth(property.AsNumber());
-    } else if (name == QLatin1String("Height")) {
+    } else if (name == "Height") {
         bounds.setHeight(property.AsNumber());
-    } else if (name == QLatin1String("Enabled")) {
+    } else if (name == "Enabled") {
         widget_->setEnabled(property.AsBoolean());
-    } else if (name == QLatin1String("TabOrder")) {
+    } else if (name == "TabOrder") {
         tabOrder_ = property.AsNumber();
-    } else if (name == QLatin1String("TabStop")) {
+    } else if (name == "TabStop") {
         // Only reaching the control with Tab changes; a click may still focus it.
         const int policy = widget_->focusPolicy();
         widget_->setFocusPolicy(Qt::FocusPolicy(property.AsBoolean() ? policy | Qt::TabFocus : policy & ~Qt::TabFocus));
-    } else if (name == QLatin1String("Hint")) {
-        hint_ = property.AsString();
-    } else if (name == QLatin1String("ShowHint")) {
+    } else if (name == "Hint") {
+        hint_ = QString::fromStdString(property.AsString());
+    } else if (name == "ShowHint") {
         showHint_ = property.AsBoolean();
-    } else if (name == QLatin1String("Color")) {
+    } else if (name == "Color") {
         colour_ = NamedColour(property);
-    } else if (name == QLatin1String("Ctl3D")) {
+    } else if (name == "Ctl3D") {
         ctl3d_ = property.AsBoolean();
     } else {
         return font_.Take(property);

@@ -13,7 +13,7 @@ namespace tessary::widgets {
 // background colour and an optional hint.
 class TControl : public TComponent {
 public:
-    TControl(QString name, QWidget* widget);
+    TControl(std::string name, QWidget* widget);
 
     QWidget* Widget() const { return widget_; }
     // Left, Top, Width and Height within the parent.

@@ -14,18 +14,18 @@
 namespace tessary::widgets {
 
 namespace {
-bool Is(const Property& property, const char* name) { return property.Name == QLatin1String(name); }
+bool Is(const Property& property, const char* name) { return property.Name == name; }
 }  // namespace
 
 Qt::Alignment TextAlignment(const Property& property) {
-    const QString value = property.AsIdentifier();
-    if (value == QLatin1String("taLeftJustify")) return Qt::AlignLeft;
-    if (value == QLatin1String("taCenter")) return Qt::AlignHCenter;
-    if (value == QLatin1String("taRightJustify")) return Qt::AlignRight;
-    property.RaiseBadValue(QStringLiteral("taLeftJustify, taCenter or taRightJustify"));
+    const std::string& value = property.AsIdentifier();
+    if (value == "taLeftJustify") return Qt::AlignLeft;
+    if (value == "taCenter") return Qt::AlignHCenter;
+    if (value == "taRightJustify") return Qt::AlignRight;
+    property.RaiseBadValue("taLeftJustify, taCenter or taRightJustify");
 }
 
-TButton::TButton(QString name, QWidget* parent) : TControl(std::move(name), new QPushButton(parent)) {
+TButton::TButton(std::string name, QWidget* parent) : TControl(std::move(name), new QPushButton(parent)) {
     button_ = static_cast<QPushButton*>(Widget());
     button_->setAutoDefault(false);
     QObject::connect(button_, &QPushButton::clicked, button_, [this] {
@@ -33,57 +33,57 @@ TButton::TButton(QString name, QWidget* parent) : TControl(std::move(name), new 
     });
 }
 
-QString TButton::Caption() const { return button_->text(); }
+std::string TButton::Caption() const { return button_->text().toStdString(); }
 
 bool TButton::SetProperty(const Property& property) {
     if (!Is(property, "Caption")) return TControl::SetProperty(property);
-    button_->setText(property.AsString());
+    button_->setText(QString::fromStdString(property.AsString()));
     return true;
 }
 
-bool TButton::SetEvent(const QString& event, TNotifyEvent handler) {
-    if (event != QLatin1String("OnClick")) return false;
+bool TButton::SetEvent(const std::string& event, TNotifyEvent handler) {
+    if (event != "OnClick") return false;
     OnClick = std::move(handler);
     return true;
 }
 
-TEdit::TEdit(QString name, QWidget* parent) : TControl(std::move(name), new QLineEdit(parent)) {
+TEdit::TEdit(std::string name, QWidget* parent) : TControl(std::move(name), new QLineEdit(parent)) {
     edit_ = static_cast<QLineEdit*>(Widget());
     // A file dropped on the window is for the window, not text for the edit.
     edit_->setAcceptDrops(false);
 }
 
-QString TEdit::Text() const { return edit_->text(); }
+std::string TEdit::Text() const { return edit_->text().toStdString(); }
 
-void TEdit::SetText(const QString& text) {
-    RunOnThreadOf(edit_, [&] { edit_->setText(text); });
+void TEdit::SetText(const std::string& text) {
+    RunOnThreadOf(edit_, [&] { edit_->setText(QString::fromStdString(text)); });
 }
 
 bool TEdit::ReadOnly() const { return edit_->isReadOnly(); }
 
 bool TEdit::SetProperty(const Property& property) {
     if (Is(property, "Text")) {
-        edit_->setText(property.AsString());
+        edit_->setText(QString::fromStdString(property.AsString()));
     } else if (Is(property, "ReadOnly")) {
         edit_->setReadOnly(property.AsBoolean());
     } else if (Is(property, "BorderStyle")) {
-        edit_->setFrame(property.AsIdentifier() != QLatin1String("bsNone"));
+        edit_->setFrame(property.AsIdentifier() != "bsNone");
     } else {
         return TControl::SetProperty(property);
     }
     return true;
 }
 
-TLabel::TLabel(QString name, QWidget* parent) : TControl(std::move(name), new QLabel(parent)) {
+TLabel::TLabel(std::string name, QWidget* parent) : TControl(std::move(name), new QLabel(parent)) {
     label_ = static_cast<QLabel*>(Widget());
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-QString TLabel::Caption() const { return label_->text(); }
+std::string TLabel::Caption() const { return label_->text().toStdString(); }
 
 bool TLabel::SetProperty(const Property& property) {
     if (Is(property, "Caption")) {
-        label_->setText(property.AsString());
+        label_->setText(QString::fromStdString(property.AsString()));
     } else if (Is(property, "Alignment")) {
         label_->setAlignment(TextAlignment(property) | Qt::AlignTop);
     } else if (Is(property, "AutoSize")) {
@@ -101,7 +101,7 @@ void TLabel::Loaded() {
     label_->resize(metrics.horizontalAdvance(label_->text()), metrics.height());
 }
 
-TProgressBar::TProgressBar(QString name, QWidget* parent) : TControl(std::move(name), new QProgressBar(parent)) {
+TProgressBar::TProgressBar(std::string name, QWidget* parent) : TControl(std::move(name), new QProgressBar(parent)) {
     bar_ = static_cast<QProgressBar*>(Widget());
     // A bar a few pixels high would show a clipped percentage.
     bar_->setTextVisible(false);
@@ -128,19 +128,19 @@ bool TProgressBar::SetProperty(const Property& property) {
     return true;
 }
 
-TGroupBox::TGroupBox(QString name, QWidget* parent) : TControl(std::move(name), new QGroupBox(parent)) {
+TGroupBox::TGroupBox(std::string name, QWidget* parent) : TControl(std::move(name), new QGroupBox(parent)) {
     box_ = static_cast<QGroupBox*>(Widget());
 }
 
-QString TGroupBox::Caption() const { return box_->title(); }
+std::string TGroupBox::Caption() const { return box_->title().toStdString(); }
 
 bool TGroupBox::SetProperty(const Property& property) {
     if (!Is(property, "Caption")) return TControl::SetProperty(property);
-    box_->setTitle(property.AsString());
+    box_->setTitle(QString::fromStdString(property.AsString()));
     return true;
 }
 
-TMemo::TMemo(QString name, QWidget* parent) : TControl(std::move(name), new QTextEdit(parent)) {
+TMemo::TMemo(std::string name, QWidget* parent) : TControl(std::move(name), new QTextEdit(parent)) {
     memo_ = static_cast<QTextEdit*>(Widget());
     memo_->setAcceptRichText(false);
     // Text starts at the memo's edge, as in a borderless edit control.
@@ -151,11 +151,17 @@ TMemo::TMemo(QString name, QWidget* parent) : TControl(std::move(name), new QTex
     memo_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
-QStringList TMemo::Lines() const { return memo_->toPlainText().split(QLatin1Char('\n')); }
+std::vector<std::string> TMemo::Lines() const {
+    std::vector<std::string> lines;
+    for (const QString& line : memo_->toPlainText().split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
+    return lines;
+}
 
 bool TMemo::SetProperty(const Property& property) {
     if (Is(property, "Lines")) {
-        memo_->setPlainText(property.AsStrings().join(QLatin1Char('\n')));
+        QStringList lines;
+        for (const std::string& line : property.AsStrings()) lines << QString::fromStdString(line);
+        memo_->setPlainText(lines.join(QLatin1Char('\n')));
     } else if (Is(property, "Alignment")) {
         QTextOption option = memo_->document()->defaultTextOption();
         option.setAlignment(TextAlignment(property));
@@ -163,18 +169,18 @@ bool TMemo::SetProperty(const Property& property) {
     } else if (Is(property, "ReadOnly")) {
         memo_->setReadOnly(property.AsBoolean());
     } else if (Is(property, "BorderStyle")) {
-        memo_->setFrameShape(property.AsIdentifier() == QLatin1String("bsNone") ? QFrame::NoFrame : QFrame::StyledPanel);
+        memo_->setFrameShape(property.AsIdentifier() == "bsNone" ? QFrame::NoFrame : QFrame::StyledPanel);
     } else {
         return TControl::SetProperty(property);
     }
     return true;
 }
 
-TCheckBox::TCheckBox(QString name, QWidget* parent) : TControl(std::move(name), new QCheckBox(parent)) {
+TCheckBox::TCheckBox(std::string name, QWidget* parent) : TControl(std::move(name), new QCheckBox(parent)) {
     box_ = static_cast<QCheckBox*>(Widget());
 }
 
-QString TCheckBox::Caption() const { return box_->text(); }
+std::string TCheckBox::Caption() const { return box_->text().toStdString(); }
 
 bool TCheckBox::Checked() const {
     bool checked = false;
@@ -186,7 +192,7 @@ void TCheckBox::SetChecked(bool checked) { box_->setChecked(checked); }
 
 bool TCheckBox::SetProperty(const Property& property) {
     if (Is(property, "Caption")) {
-        box_->setText(property.AsString());
+        box_->setText(QString::fromStdString(property.AsString()));
     } else if (Is(property, "Checked")) {
         box_->setChecked(property.AsBoolean());
     } else {

@@ -3,6 +3,8 @@
 #include "control.h"
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QGroupBox;
@@ -16,10 +18,10 @@ namespace tessary::widgets {
 
 class TButton : public TControl {
 public:
-    TButton(QString name, QWidget* parent);
-    QString Caption() const;
+    TButton(std::string name, QWidget* parent);
+    std::string Caption() const;
     bool SetProperty(const Property& property) override;
-    bool SetEvent(const QString& event, TNotifyEvent handler) override;
+    bool SetEvent(const std::string& event, TNotifyEvent handler) override;
     TNotifyEvent OnClick;
 
 private:
@@ -28,10 +30,10 @@ private:
 
 class TEdit : public TControl {
 public:
-    TEdit(QString name, QWidget* parent);
-    QString Text() const;
+    TEdit(std::string name, QWidget* parent);
+    std::string Text() const;
     // Also from a command's work, which waits until the window has taken the text.
-    void SetText(const QString& text);
+    void SetText(const std::string& text);
     bool ReadOnly() const;
     bool SetProperty(const Property& property) override;
 
@@ -41,8 +43,8 @@ private:
 
 class TLabel : public TControl {
 public:
-    TLabel(QString name, QWidget* parent);
-    QString Caption() const;
+    TLabel(std::string name, QWidget* parent);
+    std::string Caption() const;
     bool SetProperty(const Property& property) override;
     // Sizes the label to its caption when AutoSize is on (the default).
     void Loaded() override;
@@ -54,7 +56,7 @@ private:
 
 class TProgressBar : public TControl {
 public:
-    TProgressBar(QString name, QWidget* parent);
+    TProgressBar(std::string name, QWidget* parent);
     int Position() const;
     // May be called from a command's work; the window shows it without the work waiting.
     void SetPosition(int position);
@@ -67,8 +69,8 @@ private:
 
 class TGroupBox : public TControl {
 public:
-    TGroupBox(QString name, QWidget* parent);
-    QString Caption() const;
+    TGroupBox(std::string name, QWidget* parent);
+    std::string Caption() const;
     bool SetProperty(const Property& property) override;
 
 private:
@@ -77,8 +79,8 @@ private:
 
 class TMemo : public TControl {
 public:
-    TMemo(QString name, QWidget* parent);
-    QStringList Lines() const;
+    TMemo(std::string name, QWidget* parent);
+    std::vector<std::string> Lines() const;
     bool SetProperty(const Property& property) override;
 
 private:
@@ -87,8 +89,8 @@ private:
 
 class TCheckBox : public TControl {
 public:
-    TCheckBox(QString name, QWidget* parent);
-    QString Caption() const;
+    TCheckBox(std::string name, QWidget* parent);
+    std::string Caption() const;
     // Read on the window's thread, also when a command's work asks.
     bool Checked() const;
     void SetChecked(bool checked);

@@ -1,22 +1,22 @@
 #pragma once
 
-#include <QString>
+#include <optional>
+#include <string>
 
 class QWidget;
 
-#include <optional>
-
 namespace tessary::widgets {
 
-// What a file dialog is asked to show; the texts as the form description gives them.
+// What a file dialog is asked to show; the texts as the form description gives them, in
+// UTF-8, and file names as the file layer takes them.
 struct FileDialogRequest {
     enum class Purpose { Open, Save };
     Purpose Kind = Purpose::Open;
-    QString Title;       // empty: the default title
-    QString Filter;      // "Description|pattern|Description|pattern"
-    QString InitialDir;  // may name a file, then its folder is meant; relative to the current folder
-    QString DefaultExt;  // without the dot
-    QString FileName;    // the name confirmed last time
+    std::string Title;       // empty: the default title
+    std::string Filter;      // "Description|pattern|Description|pattern"
+    std::string InitialDir;  // may name a file, then its folder is meant; relative to the current folder
+    std::string DefaultExt;  // without the dot
+    std::string FileName;    // the name confirmed last time
 };
 
 // Every modal window the component layer shows goes through here, so that a test can put
@@ -27,8 +27,8 @@ public:
     // Both are modal and owned by `owner`, the main form: a dialog without an owner would be a
     // window of its own, whose closing could end the program.
     // The full name the user confirmed, or nothing when the dialog was cancelled.
-    virtual std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
-    virtual void ShowErrorBox(QWidget* owner, const QString& caption, const QString& text) = 0;
+    virtual std::optional<std::string> RunFileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
+    virtual void ShowErrorBox(QWidget* owner, const std::string& caption, const std::string& text) = 0;
 };
 
 }  // namespace tessary::widgets

@@ -9,14 +9,14 @@ namespace tessary::widgets {
 // name in FileName, which the next showing offers again.
 class TFileDialog : public TComponent {
 public:
-    TFileDialog(QString name, FileDialogRequest::Purpose purpose);
+    TFileDialog(std::string name, FileDialogRequest::Purpose purpose);
 
     bool Execute();
-    const QString& FileName() const { return settings_.FileName; }
+    const std::string& FileName() const { return settings_.FileName; }
     // As if the user had confirmed `fileName` (a file dropped on the window, say).
-    void SetFileName(const QString& fileName) { settings_.FileName = fileName; }
-    const QString& InitialDir() const { return settings_.InitialDir; }
-    void SetInitialDir(const QString& folder) { settings_.InitialDir = folder; }
+    void SetFileName(const std::string& fileName) { settings_.FileName = fileName; }
+    const std::string& InitialDir() const { return settings_.InitialDir; }
+    void SetInitialDir(const std::string& folder) { settings_.InitialDir = folder; }
     const FileDialogRequest& Settings() const { return settings_; }
 
     bool SetProperty(const Property& property) override;
@@ -27,12 +27,12 @@ private:
 
 class TOpenDialog : public TFileDialog {
 public:
-    explicit TOpenDialog(QString name) : TFileDialog(std::move(name), FileDialogRequest::Purpose::Open) {}
+    explicit TOpenDialog(std::string name) : TFileDialog(std::move(name), FileDialogRequest::Purpose::Open) {}
 };
 
 class TSaveDialog : public TFileDialog {
 public:
-    explicit TSaveDialog(QString name) : TFileDialog(std::move(name), FileDialogRequest::Purpose::Save) {}
+    explicit TSaveDialog(std::string name) : TFileDialog(std::move(name), FileDialogRequest::Purpose::Save) {}
 };
 
 }  // namespace tessary::widgets

@@ -18,18 +18,18 @@ std::map<QString, QString>& BoldFaces() {
 void SetBoldFace(const QString& family, const QString& boldFamily) { BoldFaces()[family] = boldFamily; }
 
 bool FontSpec::Take(const Property& property) {
-    if (property.Name == QLatin1String("Font.Name")) {
-        name_ = property.AsString();
-    } else if (property.Name == QLatin1String("Font.Height")) {
+    if (property.Name == "Font.Name") {
+        name_ = QString::fromStdString(property.AsString());
+    } else if (property.Name == "Font.Height") {
         // A negative height is the character height, which Qt's pixel size also means; the
         // cell height (positive) is taken as the same, near enough for the fonts used here.
         height_ = std::abs(property.AsNumber());
-    } else if (property.Name == QLatin1String("Font.Style")) {
-        const QStringList styles = property.AsSet();
-        for (const QString& style : styles)
-            if (style != QLatin1String("fsBold")) property.RaiseBadValue(QStringLiteral("[] or [fsBold]"));
-        bold_ = styles.contains(QLatin1String("fsBold"));
-    } else if (property.Name == QLatin1String("Font.Color")) {
+    } else if (property.Name == "Font.Style") {
+        const std::vector<std::string>& styles = property.AsSet();
+        for (const std::string& style : styles)
+            if (style != "fsBold") property.RaiseBadValue("[] or [fsBold]");
+        bold_ = !styles.empty();
+    } else if (property.Name == "Font.Color") {
         colour_ = NamedColour(property);
     } else {
         return false;
@@ -58,15 +58,15 @@ void FontSpec::ApplyColour(QPalette& palette) const {
 }
 
 QColor NamedColour(const Property& property) {
-    const QString name = property.AsIdentifier();
-    if (name == QLatin1String("clRed")) return QColor(0xFF, 0x00, 0x00);
-    if (name == QLatin1String("clGreen")) return QColor(0x00, 0x80, 0x00);
-    if (name == QLatin1String("clBlue")) return QColor(0x00, 0x00, 0xFF);
-    if (name == QLatin1String("clWindowText")) return QApplication::palette().color(QPalette::WindowText);
+    const std::string& name = property.AsIdentifier();
+    if (name == "clRed") return QColor(0xFF, 0x00, 0x00);
+    if (name == "clGreen") return QColor(0x00, 0x80, 0x00);
+    if (name == "clBlue") return QColor(0x00, 0x00, 0xFF);
+    if (name == "clWindowText") return QApplication::palette().color(QPalette::WindowText);
     // Menus and button faces share the window's background in the style used here.
-    if (name == QLatin1String("clBtnFace") || name == QLatin1String("clMenu"))
+    if (name == "clBtnFace" || name == "clMenu")
         return QApplication::palette().color(QPalette::Window);
-    property.RaiseBadValue(QStringLiteral("a known colour name"));
+    property.RaiseBadValue("a known colour name");
 }
 
 }  // namespace tessary::widgets

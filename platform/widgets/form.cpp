@@ -14,35 +14,33 @@
 namespace tessary::widgets {
 
 namespace {
-// The one local file a drop carries, or nothing.
-std::optional<QString> DroppedFile(const QMimeData* data) {
+// The one local file a drop carries, named as the file layer takes it, or nothing.
+std::optional<std::string> DroppedFile(const QMimeData* data) {
     if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile()) return std::nullopt;
-    return data->urls().front().toLocalFile();
+    return QFile::encodeName(data->urls().front().toLocalFile()).toStdString();
 }
 }  // namespace
 
-TForm::TForm(QString className) : className_(std::move(className)) { setAcceptDrops(true); }
+TForm::TForm(std::string className) : className_(std::move(className)) { setAcceptDrops(true); }
 
 TForm::~TForm() = default;
 
-TComponent* TForm::FindComponent(const QString& name) const {
+TComponent* TForm::FindComponent(const std::string& name) const {
     for (const auto& component : components_)
         if (component->Name() == name) return component.get();
     return nullptr;
 }
 
-void TForm::Publish(const QString& method, TNotifyEvent handler) { methods_[method] = std::move(handler); }
+void TForm::Publish(const std::string& method, TNotifyEvent handler) { methods_[method] = std::move(handler); }
 
-void TForm::LoadDescription(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw EFormDescriptionError(0, QStringLiteral("cannot open %1").arg(path));
-    const ObjectDescription root = ParseFormDescription(QString::fromUtf8(file.readAll()));
+void TForm::LoadDescription(const std::string& description) {
+    const ObjectDescription root = ParseFormDescription(description);
     if (root.ClassName != className_)
-        throw EFormDescriptionError(root.Line, QStringLiteral("describes %1, not %2").arg(root.ClassName, className_));
-    setObjectName(root.Name);
+        throw EFormDescriptionError(root.Line, "describes " + root.ClassName + ", not " + className_);
+    setObjectName(QString::fromStdString(root.Name));
     for (const Property& property : root.Properties)
         if (!SetFormProperty(property))
-            throw EFormDescriptionError(property.Line, QStringLiteral("a form has no setting %1").arg(property.Name));
+            throw EFormDescriptionError(property.Line, "a form has no setting " + property.Name);
     ApplyFormFont();
 
     const std::vector<QWidget*> tabChain = CreateComponents(root, this);
@@ -53,27 +51,27 @@ void TForm::LoadDescription(const QString& path) {
 }
 
 bool TForm::SetFormProperty(const Property& property) {
-    const QString& name = property.Name;
-    if (name == QLatin1String("Caption")) {
-        setWindowTitle(property.AsString());
-    } else if (name == QLatin1String("ClientWidth")) {
+    const std::string& name = property.Name;
+    if (name == "Caption") {
+        setWindowTitle(QString::fromStdString(property.AsString()));
+    } else if (name == "ClientWidth") {
         clientSize_.setWidth(property.AsNumber());
-    } else if (name == QLatin1String("ClientHeight")) {
+    } else if (name == "ClientHeight") {
         clientSize_.setHeight(property.AsNumber());
-    } else if (name == QLatin1String("Left") || name == QLatin1String("Top")) {
+    } else if (name == "Left" || name == "Top") {
         property.AsNumber();  // kept in the description only: the window system places the window
-    } else if (name == QLatin1String("Position")) {
-        if (property.AsIdentifier() != QLatin1String("poDefaultPosOnly"))
-            property.RaiseBadValue(QStringLiteral("poDefaultPosOnly"));
-    } else if (name == QLatin1String("BorderStyle")) {
-        if (property.AsIdentifier() != QLatin1String("bsToolWindow")) property.RaiseBadValue(QStringLiteral("bsToolWindow"));
+    } else if (name == "Position") {
+        if (property.AsIdentifier() != "poDefaultPosOnly")
+            property.RaiseBadValue("poDefaultPosOnly");
+    } else if (name == "BorderStyle") {
+        if (property.AsIdentifier() != "bsToolWindow") property.RaiseBadValue("bsToolWindow");
         // A narrow caption with a close box only; the size is fixed once the window is built.
         setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    } else if (name == QLatin1String("Color")) {
+    } else if (name == "Color") {
         colour_ = NamedColour(property);
-    } else if (name == QLatin1String("PixelsPerInch")) {
+    } else if (name == "PixelsPerInch") {
         property.AsNumber();  // Qt's own high-density scaling stands in for the density step
-    } else if (name == QLatin1String("TextHeight")) {
+    } else if (name == "TextHeight") {
         textHeight_ = property.AsNumber();
     } else {
         return font_.Take(property);
@@ -92,17 +90,17 @@ void TForm::ApplyFormFont() {
 void TForm::ApplySettings(TComponent& component, const ObjectDescription& object) {
     for (const Property& property : object.Properties) {
         bool taken;
-        if (property.Name.startsWith(QLatin1String("On"))) {
+        if (property.Name.starts_with("On")) {
             const auto method = methods_.find(property.AsIdentifier());
             if (method == methods_.end())
-                throw EFormDescriptionError(property.Line, QStringLiteral("%1 publishes no method %2").arg(className_, property.Text));
+                throw EFormDescriptionError(property.Line, className_ + " publishes no method " + property.Text);
             taken = component.SetEvent(property.Name, method->second);
         } else {
             taken = component.SetProperty(property);
         }
         if (!taken)
             throw EFormDescriptionError(property.Line,
-                                        QStringLiteral("%1 has no setting %2").arg(object.ClassName, property.Name));
+                                        object.ClassName + " has no setting " + property.Name);
     }
     component.Loaded();
 }
@@ -118,7 +116,7 @@ std::vector<QWidget*> TForm::CreateComponents(const ObjectDescription& object, Q
         auto* control = dynamic_cast<TControl*>(&component);
         if (!control) {
             if (!child.Children.empty())
-                throw EFormDescriptionError(child.Line, QStringLiteral("%1 cannot contain components").arg(child.ClassName));
+                throw EFormDescriptionError(child.Line, child.ClassName + " cannot contain components");
             continue;
         }
         std::vector<QWidget*> chain;
@@ -162,7 +160,7 @@ void TForm::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TForm::dropEvent(QDropEvent* event) {
-    const std::optional<QString> file = DroppedFile(event->mimeData());
+    const std::optional<std::string> file = DroppedFile(event->mimeData());
     if (!OnDropFile || !file) return;
     event->acceptProposedAction();
     // After the drop has been answered, so the program the file came from is not kept waiting.

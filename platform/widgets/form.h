@@ -18,30 +18,30 @@ namespace tessary::widgets {
 class TForm : public QWidget {
 public:
     // `className` is the class the description's outermost object must name.
-    explicit TForm(QString className);
+    explicit TForm(std::string className);
     ~TForm() override;
 
-    QString Caption() const { return windowTitle(); }
-    TComponent* FindComponent(const QString& name) const;
+    std::string Caption() const { return windowTitle().toStdString(); }
+    TComponent* FindComponent(const std::string& name) const;
     // Closes the window; closing the main form ends the application. A close asked for while a
     // command's work runs waits for the command to end.
     void Close() { close(); }
 
     // Called with the file when exactly one local file is dropped on the window; other drops
     // are refused. Runs as an event handler.
-    std::function<void(const QString& fileName)> OnDropFile;
+    std::function<void(const std::string& fileName)> OnDropFile;
 
 protected:
     // Makes a method available to the description's event settings (OnClick = Button3Click).
-    void Publish(const QString& method, TNotifyEvent handler);
-    // Builds the window from the description at `path` (a Qt resource path, say).
-    void LoadDescription(const QString& path);
+    void Publish(const std::string& method, TNotifyEvent handler);
+    // Builds the window from the text of its description, which the build embeds.
+    void LoadDescription(const std::string& description);
 
     // The component of that name, which must be of class T.
     template <class T>
-    T* Field(const QString& name) const {
+    T* Field(const std::string& name) const {
         if (auto* component = dynamic_cast<T*>(FindComponent(name))) return component;
-        throw EFormDescriptionError(0, QStringLiteral("the form needs a component %1 of another class").arg(name));
+        throw EFormDescriptionError(0, "the form needs a component " + name + " of another class");
     }
 
     void closeEvent(QCloseEvent* event) override;
@@ -55,8 +55,8 @@ private:
     std::vector<QWidget*> CreateComponents(const ObjectDescription& object, QWidget* parent);
     void ScaleToTextHeight();
 
-    QString className_;
-    std::map<QString, TNotifyEvent> methods_;
+    std::string className_;
+    std::map<std::string, TNotifyEvent> methods_;
     std::vector<std::unique_ptr<TComponent>> components_;
     FontSpec font_;
     std::optional<QColor> colour_;

@@ -1,66 +1,90 @@
 #include "form_description.h"
 
-#include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
+#include <optional>
 
 namespace tessary::widgets {
 
-EFormDescriptionError::EFormDescriptionError(int line, const QString& message)
-    : Exception(QStringLiteral("Form description, line %1: %2").arg(line).arg(message).toStdString()) {}
+EFormDescriptionError::EFormDescriptionError(int line, const std::string& message)
+    : Exception("Form description, line " + std::to_string(line) + ": " + message) {}
 
 int Property::AsNumber() const {
-    if (ValueKind != Kind::Number) RaiseBadValue(QStringLiteral("a number"));
+    if (ValueKind != Kind::Number) RaiseBadValue("a number");
     return Number;
 }
 
-QString Property::AsString() const {
-    if (ValueKind != Kind::String) RaiseBadValue(QStringLiteral("a quoted string"));
+const std::string& Property::AsString() const {
+    if (ValueKind != Kind::String) RaiseBadValue("a quoted string");
     return Text;
 }
 
-QString Property::AsIdentifier() const {
-    if (ValueKind != Kind::Identifier) RaiseBadValue(QStringLiteral("an identifier"));
+const std::string& Property::AsIdentifier() const {
+    if (ValueKind != Kind::Identifier) RaiseBadValue("an identifier");
     return Text;
 }
 
 bool Property::AsBoolean() const {
-    const QString word = AsIdentifier();
-    if (word == QLatin1String("True")) return true;
-    if (word == QLatin1String("False")) return false;
-    RaiseBadValue(QStringLiteral("True or False"));
+    const std::string& word = AsIdentifier();
+    if (word == "True") return true;
+    if (word == "False") return false;
+    RaiseBadValue("True or False");
 }
 
-QStringList Property::AsSet() const {
-    if (ValueKind != Kind::Set) RaiseBadValue(QStringLiteral("a [set]"));
+const std::vector<std::string>& Property::AsSet() const {
+    if (ValueKind != Kind::Set) RaiseBadValue("a [set]");
     return Items;
 }
 
-QStringList Property::AsStrings() const {
-    if (ValueKind != Kind::Strings) RaiseBadValue(QStringLiteral("a (list of strings)"));
+const std::vector<std::string>& Property::AsStrings() const {
+    if (ValueKind != Kind::Strings) RaiseBadValue("a (list of strings)");
     return Items;
 }
 
-void Property::RaiseBadValue(const QString& expected) const {
-    throw EFormDescriptionError(Line, QStringLiteral("%1 takes %2").arg(Name, expected));
-}
+void Property::RaiseBadValue(const std::string& expected) const { throw EFormDescriptionError(Line, Name + " takes " + expected); }
 
 namespace {
 
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsWordChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
+
+std::string Trimmed(const std::string& text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && IsSpace(text[begin])) ++begin;
+    while (end > begin && IsSpace(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+bool IsWord(const std::string& text, bool dotted = false) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [&](char c) { return IsWordChar(c) || (dotted && c == '.'); });
+}
+
+bool IsIdentifier(const std::string& text) { return IsWord(text) && !(text[0] >= '0' && text[0] <= '9'); }
+
+std::optional<int> NumberIn(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || text.empty() || text[0] == '+') return std::nullopt;
+    return value;
+}
+
 // Reads 'quoted' strings, a doubled quote standing for one, until the text runs out.
-QStringList ReadQuotedStrings(const QString& text, int line) {
-    QStringList strings;
-    qsizetype i = 0;
+std::vector<std::string> ReadQuotedStrings(const std::string& text, int line) {
+    std::vector<std::string> strings;
+    std::size_t i = 0;
     while (i < text.size()) {
-        if (text[i].isSpace()) {
+        if (IsSpace(text[i])) {
             ++i;
             continue;
         }
-        if (text[i] != QLatin1Char('\'')) throw EFormDescriptionError(line, QStringLiteral("expected a quoted string"));
-        QString value;
+        if (text[i] != '\'') throw EFormDescriptionError(line, "expected a quoted string");
+        std::string value;
         for (++i;; ++i) {
-            if (i >= text.size()) throw EFormDescriptionError(line, QStringLiteral("unterminated string"));
-            if (text[i] == QLatin1Char('\'')) {
-                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\'')) {
-                    value += QLatin1Char('\'');
+            if (i >= text.size()) throw EFormDescriptionError(line, "unterminated string");
+            if (text[i] == '\'') {
+                if (i + 1 < text.size() && text[i + 1] == '\'') {
+                    value += '\'';
                     ++i;
                     continue;
                 }
@@ -69,63 +93,98 @@ QStringList ReadQuotedStrings(const QString& text, int line) {
             }
             value += text[i];
         }
-        strings << value;
+        strings.push_back(value);
     }
     return strings;
 }
 
-Property ReadValue(const QString& name, const QString& value, int line) {
+std::vector<std::string> SetMembers(const std::string& inside) {
+    std::vector<std::string> members;
+    std::size_t start = 0;
+    for (std::size_t comma; start <= inside.size(); start = comma + 1) {
+        comma = std::min(inside.find(',', start), inside.size());
+        if (std::string member = Trimmed(inside.substr(start, comma - start)); !member.empty()) members.push_back(member);
+    }
+    return members;
+}
+
+Property ReadValue(const std::string& name, const std::string& value, int line) {
     Property property;
     property.Name = name;
     property.Line = line;
-    static const QRegularExpression number(QStringLiteral("^-?\\d+$"));
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_]\\w*$"));
-    if (number.match(value).hasMatch()) {
+    if (const std::optional<int> number = NumberIn(value)) {
         property.ValueKind = Property::Kind::Number;
-        property.Number = value.toInt();
-    } else if (value.startsWith(QLatin1Char('\''))) {
-        const QStringList strings = ReadQuotedStrings(value, line);
-        if (strings.size() != 1) throw EFormDescriptionError(line, QStringLiteral("expected one string"));
+        property.Number = *number;
+    } else if (value.starts_with('\'')) {
+        std::vector<std::string> strings = ReadQuotedStrings(value, line);
+        if (strings.size() != 1) throw EFormDescriptionError(line, "expected one string");
         property.ValueKind = Property::Kind::String;
         property.Text = strings.front();
-    } else if (identifier.match(value).hasMatch()) {
+    } else if (IsIdentifier(value)) {
         property.ValueKind = Property::Kind::Identifier;
         property.Text = value;
-    } else if (value.startsWith(QLatin1Char('[')) && value.endsWith(QLatin1Char(']'))) {
+    } else if (value.starts_with('[') && value.ends_with(']')) {
         property.ValueKind = Property::Kind::Set;
-        for (const QString& member : value.mid(1, value.size() - 2).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            property.Items << member.trimmed();
-    } else if (value.startsWith(QLatin1Char('(')) && value.endsWith(QLatin1Char(')'))) {
+        property.Items = SetMembers(value.substr(1, value.size() - 2));
+    } else if (value.starts_with('(') && value.ends_with(')')) {
         property.ValueKind = Property::Kind::Strings;
-        property.Items = ReadQuotedStrings(value.mid(1, value.size() - 2), line);
+        property.Items = ReadQuotedStrings(value.substr(1, value.size() - 2), line);
     } else {
-        throw EFormDescriptionError(line, QStringLiteral("cannot read the value of %1").arg(name));
+        throw EFormDescriptionError(line, "cannot read the value of " + name);
     }
     return property;
 }
 
+// "object Name: Class" as its name and class.
+std::optional<std::pair<std::string, std::string>> ObjectHeading(const std::string& content) {
+    if (!content.starts_with("object") || content.size() < 7 || !IsSpace(content[6])) return std::nullopt;
+    const std::string rest = content.substr(7);
+    const auto colon = rest.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    std::string name = Trimmed(rest.substr(0, colon)), className = Trimmed(rest.substr(colon + 1));
+    if (!IsWord(name) || !IsWord(className)) return std::nullopt;
+    return std::pair{name, className};
+}
+
+// "Name = value" as its name and value.
+std::optional<std::pair<std::string, std::string>> Setting(const std::string& content) {
+    const auto equals = content.find('=');
+    if (equals == std::string::npos) return std::nullopt;
+    std::string name = Trimmed(content.substr(0, equals));
+    if (!IsWord(name, true)) return std::nullopt;
+    return std::pair{name, Trimmed(content.substr(equals + 1))};
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; start <= text.size(); start = end + 1) {
+        end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
 }  // namespace
 
-ObjectDescription ParseFormDescription(const QString& text) {
-    static const QRegularExpression objectLine(QStringLiteral("^object\\s+(\\w+)\\s*:\\s*(\\w+)$"));
-    static const QRegularExpression propertyLine(QStringLiteral("^([\\w.]+)\\s*=\\s*(.*)$"));
-    const QStringList lines = text.split(QLatin1Char('\n'));
+ObjectDescription ParseFormDescription(const std::string& text) {
+    const std::vector<std::string> lines = LinesOf(text);
     std::vector<ObjectDescription> open;  // the objects not yet ended, outermost first
     ObjectDescription root;
     bool haveRoot = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         const int line = static_cast<int>(i + 1);
-        const QString content = lines[i].trimmed();
-        if (content.isEmpty() || content.startsWith(QLatin1Char('#'))) continue;
-        if (const auto match = objectLine.match(content); match.hasMatch()) {
-            if (open.empty() && haveRoot) throw EFormDescriptionError(line, QStringLiteral("a second top-level object"));
+        const std::string content = Trimmed(lines[i]);
+        if (content.empty() || content.starts_with('#')) continue;
+        if (const auto heading = ObjectHeading(content)) {
+            if (open.empty() && haveRoot) throw EFormDescriptionError(line, "a second top-level object");
             ObjectDescription object;
-            object.Name = match.captured(1);
-            object.ClassName = match.captured(2);
+            object.Name = heading->first;
+            object.ClassName = heading->second;
             object.Line = line;
             open.push_back(std::move(object));
-        } else if (content == QLatin1String("end")) {
-            if (open.empty()) throw EFormDescriptionError(line, QStringLiteral("end without object"));
+        } else if (content == "end") {
+            if (open.empty()) throw EFormDescriptionError(line, "end without object");
             ObjectDescription finished = std::move(open.back());
             open.pop_back();
             if (open.empty()) {
@@ -134,18 +193,18 @@ ObjectDescription ParseFormDescription(const QString& text) {
             } else {
                 open.back().Children.push_back(std::move(finished));
             }
-        } else if (const auto match = propertyLine.match(content); match.hasMatch() && !open.empty()) {
-            QString value = match.captured(2);
+        } else if (const auto setting = Setting(content); setting && !open.empty()) {
+            std::string value = setting->second;
             // A string list may run over several lines, up to its closing parenthesis.
-            if (value.startsWith(QLatin1Char('(')))
-                while (!value.endsWith(QLatin1Char(')')) && i + 1 < lines.size()) value += QLatin1Char(' ') + lines[++i].trimmed();
-            open.back().Properties.push_back(ReadValue(match.captured(1), value, line));
+            if (value.starts_with('('))
+                while (!value.ends_with(')') && i + 1 < lines.size()) value += ' ' + Trimmed(lines[++i]);
+            open.back().Properties.push_back(ReadValue(setting->first, value, line));
         } else {
-            throw EFormDescriptionError(line, QStringLiteral("cannot read \"%1\"").arg(content));
+            throw EFormDescriptionError(line, "cannot read \"" + content + "\"");
         }
     }
-    if (!open.empty()) throw EFormDescriptionError(open.back().Line, QStringLiteral("object without end"));
-    if (!haveRoot) throw EFormDescriptionError(1, QStringLiteral("no object"));
+    if (!open.empty()) throw EFormDescriptionError(open.back().Line, "object without end");
+    if (!haveRoot) throw EFormDescriptionError(1, "no object");
     return root;
 }
 

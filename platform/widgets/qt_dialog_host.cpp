@@ -3,6 +3,7 @@
 #include "file_dialog_settings.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -10,8 +11,8 @@
 
 namespace tessary::widgets {
 
-std::optional<QString> QtDialogHost::RunFileDialog(QWidget* owner, const FileDialogRequest& request) {
-    QFileDialog dialog(owner, request.Title, StartFolder(request.InitialDir));
+std::optional<std::string> QtDialogHost::RunFileDialog(QWidget* owner, const FileDialogRequest& request) {
+    QFileDialog dialog(owner, QString::fromStdString(request.Title), StartFolder(QFile::decodeName(request.InitialDir.c_str())));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // No existence checks: a missing input is reported by the command that opens it, and an
     // existing output is replaced without a question.
@@ -19,11 +20,11 @@ std::optional<QString> QtDialogHost::RunFileDialog(QWidget* owner, const FileDia
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(request.Kind == FileDialogRequest::Purpose::Save ? QFileDialog::AcceptSave
                                                                           : QFileDialog::AcceptOpen);
-    dialog.setNameFilters(QtNameFilters(request.Filter));
-    dialog.setDefaultSuffix(request.DefaultExt);
-    if (!request.FileName.isEmpty()) dialog.selectFile(request.FileName);
+    dialog.setNameFilters(QtNameFilters(QString::fromStdString(request.Filter)));
+    dialog.setDefaultSuffix(QString::fromStdString(request.DefaultExt));
+    if (!request.FileName.empty()) dialog.selectFile(QFile::decodeName(request.FileName.c_str()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front();
+    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
 }
 
 namespace {
@@ -43,8 +44,9 @@ protected:
 };
 }  // namespace
 
-void QtDialogHost::ShowErrorBox(QWidget* owner, const QString& caption, const QString& text) {
-    CopyableMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
+void QtDialogHost::ShowErrorBox(QWidget* owner, const std::string& caption, const std::string& text) {
+    CopyableMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                           owner);
     box.exec();
 }
 

@@ -14,9 +14,9 @@ namespace {
 // A form with one published method, built from a description text.
 class SmallForm : public TForm {
 public:
-    explicit SmallForm(const QString& path) : TForm(QStringLiteral("TSmallForm")) {
-        Publish(QStringLiteral("Clicked"), [this](TComponent*) { ++Clicks; });
-        LoadDescription(path);
+    explicit SmallForm(const std::string& description) : TForm("TSmallForm") {
+        Publish("Clicked", [this](TComponent*) { ++Clicks; });
+        LoadDescription(description);
     }
     using TForm::Field;
     int Clicks = 0;
@@ -43,31 +43,25 @@ class FormDescriptionTest : public QObject {
 
     QTemporaryDir folder_;
 
-    QString Written(const QString& text) {
-        const QString path = folder_.filePath(QStringLiteral("form.form"));
-        test::WriteFile(path, text.toUtf8());
-        return path;
-    }
-
 private slots:
     void readsNestedObjectsAndEveryKindOfValue() {
-        const ObjectDescription root = ParseFormDescription(QStringLiteral(
+        const ObjectDescription root = ParseFormDescription(
             "# comment\n"
             "object F: TF\n"
             "  N = -11\n  S = 'a ''b'''\n  I = True\n  E = []\n  B = [fsBold, x]\n"
             "  L = (\n    ''\n    'two')\n"
             "  object C: TC\n  end\n"
-            "end\n"));
-        QCOMPARE(root.Name, QStringLiteral("F"));
+            "end\n");
+        QCOMPARE(root.Name, std::string("F"));
         QCOMPARE(root.Properties.size(), 6u);
         QCOMPARE(root.Properties[0].AsNumber(), -11);
-        QCOMPARE(root.Properties[1].AsString(), QStringLiteral("a 'b'"));
+        QCOMPARE(root.Properties[1].AsString(), std::string("a 'b'"));
         QCOMPARE(root.Properties[2].AsBoolean(), true);
-        QCOMPARE(root.Properties[3].AsSet(), QStringList());
-        QCOMPARE(root.Properties[4].AsSet(), (QStringList{"fsBold", "x"}));
-        QCOMPARE(root.Properties[5].AsStrings(), (QStringList{"", "two"}));
+        QCOMPARE(root.Properties[3].AsSet(), std::vector<std::string>());
+        QCOMPARE(root.Properties[4].AsSet(), (std::vector<std::string>{"fsBold", "x"}));
+        QCOMPARE(root.Properties[5].AsStrings(), (std::vector<std::string>{"", "two"}));
         QCOMPARE(root.Children.size(), 1u);
-        QCOMPARE(root.Children[0].ClassName, QStringLiteral("TC"));
+        QCOMPARE(root.Children[0].ClassName, std::string("TC"));
     }
 
     // A broken description is refused with the line at fault, never half applied.
@@ -92,7 +86,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, message);
         try {
-            SmallForm form(Written(text));
+            SmallForm form(text.toStdString());
             QFAIL("the description was accepted");
         } catch (const EFormDescriptionError& error) {
             QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Form description, ") + message);
@@ -100,9 +94,9 @@ private slots:
     }
 
     void buildsTheFormItDescribes() {
-        SmallForm form(Written(QString::fromUtf8(kSmallForm)));
-        TButton* go = form.Field<TButton>(QStringLiteral("Go"));
-        QCOMPARE(form.Caption(), QStringLiteral("It's small"));
+        SmallForm form(kSmallForm);
+        TButton* go = form.Field<TButton>("Go");
+        QCOMPARE(form.Caption(), std::string("It's small"));
         QCOMPARE(form.size(), QSize(120, 40));
         QCOMPARE(go->BoundsRect(), QRect(4, 6, 50, 20));
         test::Click(go);

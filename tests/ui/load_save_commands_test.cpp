@@ -156,10 +156,10 @@ private slots:
         QCOMPARE(Dialogs().Requests.size(), 1u);
         const widgets::FileDialogRequest& request = Dialogs().Requests[0];
         QCOMPARE(request.Kind, widgets::FileDialogRequest::Purpose::Open);
-        QCOMPARE(request.Title, QStringLiteral("Choose Input File"));
-        QCOMPARE(request.Filter, QStringLiteral("Max RLA Files.(*.RLA)|*.rla;*.rpf|All Files.(*.*)|*.*"));
-        QCOMPARE(request.InitialDir, QStringLiteral("..\\Images"));
-        QVERIFY(request.DefaultExt.isEmpty());
+        QCOMPARE(request.Title, std::string("Choose Input File"));
+        QCOMPARE(request.Filter, std::string("Max RLA Files.(*.RLA)|*.rla;*.rpf|All Files.(*.*)|*.*"));
+        QCOMPARE(request.InitialDir, std::string("..\\Images"));
+        QVERIFY(request.DefaultExt.empty());
     }
 
     void saveIsNotOfferedBeforeALoad() {
@@ -209,10 +209,10 @@ private slots:
         Click(form.Button4);
         const widgets::FileDialogRequest& request = Dialogs().Requests.back();
         QCOMPARE(request.Kind, widgets::FileDialogRequest::Purpose::Save);
-        QCOMPARE(request.InitialDir, MissingFile());
-        QCOMPARE(request.DefaultExt, QStringLiteral("psd"));
-        QCOMPARE(request.Filter, QStringLiteral("Photoshop Files.|*.PSD"));
-        QVERIFY(request.Title.isEmpty());
+        QCOMPARE(request.InitialDir, MissingFile().toStdString());
+        QCOMPARE(request.DefaultExt, std::string("psd"));
+        QCOMPARE(request.Filter, std::string("Photoshop Files.|*.PSD"));
+        QVERIFY(request.Title.empty());
     }
 
     // The window's save equals the core's conversion with the box's state at that save.
@@ -261,7 +261,7 @@ private slots:
     void typedStatusTextIsReplacedByTheNextLoad() {
         TForm1 form;
         Load(form, GoodFile());
-        form.Edit1->SetText(QStringLiteral("typed by the user"));
+        form.Edit1->SetText("typed by the user");
         Save(form, Path(QStringLiteral("typed.psd")));
         QVERIFY(QFile::exists(Path(QStringLiteral("typed.psd"))));
         Load(form, OtherGoodFile());
@@ -308,7 +308,7 @@ private slots:
         if (!error.isEmpty()) QCOMPARE(Dialogs().ErrorBoxes.front().Text, error);
         if (to == QLatin1String("loaded")) {
             Save(form, Path(QStringLiteral("dropped.psd")));
-            QCOMPARE(Dialogs().Requests.back().InitialDir, OtherGoodFile());
+            QCOMPARE(Dialogs().Requests.back().InitialDir, OtherGoodFile().toStdString());
         }
     }
 

@@ -8,6 +8,14 @@
 using namespace tessary;
 using namespace tessary::test;
 
+namespace {
+std::string Joined(const std::vector<std::string>& lines, char separator) {
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) joined += (i > 0 ? std::string(1, separator) : std::string()) + lines[i];
+    return joined;
+}
+}  // namespace
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -35,7 +43,7 @@ private slots:
         struct Row {
             widgets::TControl* control;
             QRect bounds;
-            QString text;
+            std::string text;
             const char* expectedText;
         };
         const Row rows[] = {
@@ -43,21 +51,21 @@ private slots:
             {form.Label2, {8, 104, 84, 13}, form.Label2->Caption(), "% Of Total Image."},
             {form.Edit1, {8, 32, 212, 21}, form.Edit1->Text(), "Choose a file."},
             {form.Button3, {8, 8, 105, 17}, form.Button3->Caption(), "Load RLA File."},
-            {form.ProgressBar1, {8, 64, 212, 9}, QString::number(form.ProgressBar1->Position()), "0"},
+            {form.ProgressBar1, {8, 64, 212, 9}, std::to_string(form.ProgressBar1->Position()), "0"},
             {form.GroupBox1, {8, 168, 212, 81}, form.GroupBox1->Caption(), "About Tessary."},
-            {form.Memo1, {2, 16, 207, 57}, form.Memo1->Lines().join(QLatin1Char('|')),
+            {form.Memo1, {2, 16, 207, 57}, Joined(form.Memo1->Lines(), '|'),
              "|-------------------------------------------------------------------|"
              "please feel free to visit our site at"},
-            {form.ProgressBar2, {8, 96, 212, 9}, QString::number(form.ProgressBar2->Position()), "0"},
+            {form.ProgressBar2, {8, 96, 212, 9}, std::to_string(form.ProgressBar2->Position()), "0"},
             {form.Button4, {120, 8, 101, 17}, form.Button4->Caption(), "Save PSD File."},
             {form.GroupBox2, {8, 120, 212, 41}, form.GroupBox2->Caption(), "Extra Options."},
             {form.CheckBox1, {8, 16, 200, 17}, form.CheckBox1->Caption(), "Force Background Visability."},
             {form.Edit2, {40, 228, 149, 17}, form.Edit2->Text(), "https://tessary.example.org"},
         };
         for (const Row& row : rows) {
-            const QString name = row.control->Name();
-            QVERIFY2(row.control->BoundsRect() == row.bounds, qPrintable(name));
-            QVERIFY2(row.text == QString::fromUtf8(row.expectedText), qPrintable(name + QLatin1String(": ") + row.text));
+            const std::string& name = row.control->Name();
+            QVERIFY2(row.control->BoundsRect() == row.bounds, name.c_str());
+            QVERIFY2(row.text == row.expectedText, (name + ": " + row.text).c_str());
         }
         QCOMPARE(form.Memo1->Widget()->parentWidget(), form.GroupBox1->Widget());
         QCOMPARE(form.CheckBox1->Widget()->parentWidget(), form.GroupBox2->Widget());
@@ -67,7 +75,7 @@ private slots:
 
     void windowIsAFixedToolWindowWithItsOwnCaption() {
         TForm1 form;
-        QCOMPARE(form.Caption(), QStringLiteral("Tessary V1.0 (ALPHA)."));
+        QCOMPARE(form.Caption(), std::string("Tessary V1.0 (ALPHA)."));
         QVERIFY(form.Caption() != widgets::Application->Title());
         QCOMPARE(form.size(), QSize(228, 250));
         QCOMPARE(form.minimumSize(), form.maximumSize());

@@ -22,23 +22,24 @@ void ScriptedDialogs::Clear() {
     Owners.clear();
 }
 
-std::optional<QString> ScriptedDialogs::RunFileDialog(QWidget* owner, const widgets::FileDialogRequest& request) {
+std::optional<std::string> ScriptedDialogs::RunFileDialog(QWidget* owner, const widgets::FileDialogRequest& request) {
     Requests.push_back(request);
     Owners.push_back(owner);
     // A dialog nobody answers would hang a real run; here it fails the command loudly.
     if (answers_.empty()) throw std::logic_error("a file dialog was shown with no answer queued");
     const std::optional<QString> answer = answers_.front();
     answers_.pop_front();
-    return answer;
+    if (!answer) return std::nullopt;
+    return QFile::encodeName(*answer).toStdString();
 }
 
-void ScriptedDialogs::ShowErrorBox(QWidget* owner, const QString& caption, const QString& text) {
-    ErrorBoxes.push_back({caption, text});
+void ScriptedDialogs::ShowErrorBox(QWidget* owner, const std::string& caption, const std::string& text) {
+    ErrorBoxes.push_back({QString::fromStdString(caption), QString::fromStdString(text)});
     Owners.push_back(owner);
 }
 
 WindowState Observe(const TForm1& form) {
-    return {form.Button4->Enabled(), form.Edit1->Enabled(), form.Edit1->Text()};
+    return {form.Button4->Enabled(), form.Edit1->Enabled(), QString::fromStdString(form.Edit1->Text())};
 }
 
 WindowState InitialState() { return {false, false, QStringLiteral("Choose a file.")}; }

@@ -27,8 +27,8 @@ public:
     void Cancel() { answers_.emplace_back(std::nullopt); }
     void Clear();
 
-    std::optional<QString> RunFileDialog(QWidget* owner, const widgets::FileDialogRequest& request) override;
-    void ShowErrorBox(QWidget* owner, const QString& caption, const QString& text) override;
+    std::optional<std::string> RunFileDialog(QWidget* owner, const widgets::FileDialogRequest& request) override;
+    void ShowErrorBox(QWidget* owner, const std::string& caption, const std::string& text) override;
 
     std::vector<widgets::FileDialogRequest> Requests;
     std::vector<QWidget*> Owners;  // of every dialog and box, in the order shown
