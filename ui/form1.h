@@ -1,9 +1,16 @@
 #pragma once
 
-#include "controls.h"
+#include "button.h"
+#include "check_box.h"
 #include "converter.h"
-#include "dialogs.h"
+#include "edit.h"
 #include "form.h"
+#include "group_box.h"
+#include "label.h"
+#include "memo.h"
+#include "open_dialog.h"
+#include "progress_bar.h"
+#include "save_dialog.h"
 #include "compact_psd_writer.h"
 #include "psd_writer.h"
 #include "window_link.h"

@@ -1,9 +1,10 @@
 #include "start_up.h"
 
-#include "font_spec.h"
+#include "qt_fonts.h"
 #include "form1.h"
 #include "temporary_files.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>

@@ -2,8 +2,6 @@
 
 #include "dialog_host.h"
 
-#include <QApplication>
-
 #include <exception>
 #include <functional>
 #include <memory>
@@ -62,7 +60,9 @@ public:
 private:
     void Adopt(std::unique_ptr<TForm> form);
 
-    QApplication qt_;
+    // The window system's application, which each platform defines.
+    struct Native;
+    std::unique_ptr<Native> native_;
     std::string title_;
     std::unique_ptr<DialogHost> dialogs_;
     std::vector<std::unique_ptr<TForm>> forms_;

@@ -1,11 +1,18 @@
 #include "component_factory.h"
 
-#include "controls.h"
-#include "dialogs.h"
+#include "button.h"
+#include "check_box.h"
+#include "edit.h"
+#include "group_box.h"
+#include "label.h"
+#include "memo.h"
+#include "open_dialog.h"
+#include "progress_bar.h"
+#include "save_dialog.h"
 
 namespace tessary::widgets {
 
-std::unique_ptr<TComponent> CreateComponent(const ObjectDescription& object, QWidget* parent) {
+std::unique_ptr<TComponent> CreateComponent(const ObjectDescription& object, NativeWidget parent) {
     const std::string& type = object.ClassName;
     if (type == "TButton") return std::make_unique<TButton>(object.Name, parent);
     if (type == "TEdit") return std::make_unique<TEdit>(object.Name, parent);

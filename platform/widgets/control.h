@@ -2,40 +2,39 @@
 
 #include "component.h"
 #include "font_spec.h"
-
-#include <QWidget>
+#include "native_widget.h"
 
 #include <optional>
+#include <string>
 
 namespace tessary::widgets {
 
-// A visible component: one Qt widget with a position in its parent, a tab order, a font, a
-// background colour and an optional hint.
+// A visible component: one native widget with a position in its parent, a tab order, a font,
+// a background colour and an optional hint.
 class TControl : public TComponent {
 public:
-    TControl(std::string name, QWidget* widget);
+    TControl(std::string name, NativeWidget widget);
 
-    QWidget* Widget() const { return widget_; }
-    // Left, Top, Width and Height within the parent.
-    QRect BoundsRect() const { return widget_->geometry(); }
-    void SetBoundsRect(const QRect& bounds) { widget_->setGeometry(bounds); }
+    NativeWidget Widget() const { return widget_; }
+    TRect BoundsRect() const;
+    void SetBoundsRect(const TRect& bounds);
 
-    bool Enabled() const { return widget_->isEnabled(); }
+    bool Enabled() const;
     // Also from a command's work, which waits until the window has taken the change.
     void SetEnabled(bool enabled);
 
     std::optional<int> TabOrder() const { return tabOrder_; }
-    bool TabStop() const { return widget_->focusPolicy() & Qt::TabFocus; }
+    bool TabStop() const;
 
     bool SetProperty(const Property& property) override;
     void Loaded() override;
 
 private:
-    QWidget* widget_;
+    NativeWidget widget_;
     FontSpec font_;
-    std::optional<QColor> colour_;
+    std::optional<TColor> colour_;
     std::optional<int> tabOrder_;
-    QString hint_;
+    std::string hint_;
     bool showHint_ = false;
     bool ctl3d_ = true;
 };

@@ -3,9 +3,10 @@
 #include <optional>
 #include <string>
 
-class QWidget;
 
 namespace tessary::widgets {
+
+class TForm;
 
 // What a file dialog is asked to show; the texts as the form description gives them, in
 // UTF-8, and file names as the file layer takes them.
@@ -27,8 +28,8 @@ public:
     // Both are modal and owned by `owner`, the main form: a dialog without an owner would be a
     // window of its own, whose closing could end the program.
     // The full name the user confirmed, or nothing when the dialog was cancelled.
-    virtual std::optional<std::string> RunFileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
-    virtual void ShowErrorBox(QWidget* owner, const std::string& caption, const std::string& text) = 0;
+    virtual std::optional<std::string> RunFileDialog(TForm* owner, const FileDialogRequest& request) = 0;
+    virtual void ShowErrorBox(TForm* owner, const std::string& caption, const std::string& text) = 0;
 };
 
 }  // namespace tessary::widgets

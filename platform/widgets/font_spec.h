@@ -2,13 +2,23 @@
 
 #include "form_description.h"
 
-#include <QColor>
-#include <QFont>
-#include <QPalette>
-
+#include <cstdint>
 #include <optional>
+#include <string>
 
 namespace tessary::widgets {
+
+// A colour as the form description names it: an RGB value, or one of the system's colours,
+// which each platform looks up in its own way.
+struct TColor {
+    enum class Kind { Rgb, WindowText, ButtonFace };
+    Kind Source = Kind::Rgb;
+    std::uint32_t Rgb = 0;  // 0xRRGGBB when Source is Rgb
+    bool operator==(const TColor&) const = default;
+};
+
+// clRed, clGreen, clBlue, clWindowText, clBtnFace, clMenu; raises for other names.
+TColor NamedColour(const Property& property);
 
 // The Font.Name, Font.Height, Font.Style and Font.Color settings of one control. Settings
 // left out are taken from the font the control would otherwise inherit.
@@ -16,22 +26,12 @@ class FontSpec {
 public:
     // Takes a Font.* property; false for any other.
     bool Take(const Property& property);
-    bool IsSet() const { return name_ || height_ || bold_ || colour_; }
-    QFont Apply(QFont inherited) const;
-    void ApplyColour(QPalette& palette) const;
+    bool IsSet() const { return Name || Height || Bold || Colour; }
 
-private:
-    std::optional<QString> name_;
-    std::optional<int> height_;
-    std::optional<bool> bold_;
-    std::optional<QColor> colour_;
+    std::optional<std::string> Name;
+    std::optional<int> Height;  // pixels
+    std::optional<bool> Bold;
+    std::optional<TColor> Colour;
 };
-
-// Names a face to draw a family's bold in, for families that have no bold of their own
-// (bitmap fonts, which Qt does not embolden).
-void SetBoldFace(const QString& family, const QString& boldFamily);
-
-// clRed, clGreen, clBlue, clWindowText, clBtnFace, clMenu; raises for other names.
-QColor NamedColour(const Property& property);
 
 }  // namespace tessary::widgets

@@ -2,30 +2,39 @@
 
 #include "component.h"
 #include "font_spec.h"
-
-#include <QWidget>
+#include "native_widget.h"
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tessary::widgets {
 
+// The window system's side of a form, which each platform defines: it reports closing and
+// dropped files back to the form.
+class FormWindow;
+
 // A window built from a form description: its own settings, then its components in the
 // order given (later ones on top), event handlers bound by the names the form publishes.
-class TForm : public QWidget {
+class TForm {
 public:
     // `className` is the class the description's outermost object must name.
     explicit TForm(std::string className);
-    ~TForm() override;
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
 
-    std::string Caption() const { return windowTitle().toStdString(); }
+    // The form's own window.
+    NativeWidget Widget() const;
+    std::string Caption() const;
     TComponent* FindComponent(const std::string& name) const;
+    void Show();
     // Closes the window; closing the main form ends the application. A close asked for while a
     // command's work runs waits for the command to end.
-    void Close() { close(); }
+    void Close();
 
     // Called with the file when exactly one local file is dropped on the window; other drops
     // are refused. Runs as an event handler.
@@ -44,23 +53,24 @@ protected:
         throw EFormDescriptionError(0, "the form needs a component " + name + " of another class");
     }
 
-    void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
 private:
+    friend class FormWindow;
+    // The window system asks to close the window: true when it may close now.
+    bool CloseQuery();
     bool SetFormProperty(const Property& property);
-    void ApplyFormFont();
+    void ApplyFormLook();
     void ApplySettings(TComponent& component, const ObjectDescription& object);
-    std::vector<QWidget*> CreateComponents(const ObjectDescription& object, QWidget* parent);
+    std::vector<NativeWidget> CreateComponents(const ObjectDescription& object, NativeWidget parent);
     void ScaleToTextHeight();
 
     std::string className_;
+    std::unique_ptr<FormWindow> window_;
     std::map<std::string, TNotifyEvent> methods_;
     std::vector<std::unique_ptr<TComponent>> components_;
     FontSpec font_;
-    std::optional<QColor> colour_;
-    QSize clientSize_;
+    std::optional<TColor> colour_;
+    int clientWidth_ = 0;
+    int clientHeight_ = 0;
     int textHeight_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "qt_dialog_host.h"
 
 #include "file_dialog_settings.h"
+#include "form.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -11,8 +12,13 @@
 
 namespace tessary::widgets {
 
-std::optional<std::string> QtDialogHost::RunFileDialog(QWidget* owner, const FileDialogRequest& request) {
-    QFileDialog dialog(owner, QString::fromStdString(request.Title), StartFolder(QFile::decodeName(request.InitialDir.c_str())));
+namespace {
+QWidget* WidgetOf(const TForm* owner) { return owner ? owner->Widget() : nullptr; }
+}  // namespace
+
+std::optional<std::string> QtDialogHost::RunFileDialog(TForm* owner, const FileDialogRequest& request) {
+    QFileDialog dialog(WidgetOf(owner), QString::fromStdString(request.Title),
+                       StartFolder(QFile::decodeName(request.InitialDir.c_str())));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // No existence checks: a missing input is reported by the command that opens it, and an
     // existing output is replaced without a question.
@@ -44,9 +50,9 @@ protected:
 };
 }  // namespace
 
-void QtDialogHost::ShowErrorBox(QWidget* owner, const std::string& caption, const std::string& text) {
+void QtDialogHost::ShowErrorBox(TForm* owner, const std::string& caption, const std::string& text) {
     CopyableMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
-                           owner);
+                           WidgetOf(owner));
     box.exec();
 }
 

@@ -7,8 +7,8 @@ namespace tessary::widgets {
 // The real modal windows: Qt's own file dialog and a critical message box.
 class QtDialogHost : public DialogHost {
 public:
-    std::optional<std::string> RunFileDialog(QWidget* owner, const FileDialogRequest& request) override;
-    void ShowErrorBox(QWidget* owner, const std::string& caption, const std::string& text) override;
+    std::optional<std::string> RunFileDialog(TForm* owner, const FileDialogRequest& request) override;
+    void ShowErrorBox(TForm* owner, const std::string& caption, const std::string& text) override;
 };
 
 }  // namespace tessary::widgets

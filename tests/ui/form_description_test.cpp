@@ -97,8 +97,8 @@ private slots:
         SmallForm form(kSmallForm);
         TButton* go = form.Field<TButton>("Go");
         QCOMPARE(form.Caption(), std::string("It's small"));
-        QCOMPARE(form.size(), QSize(120, 40));
-        QCOMPARE(go->BoundsRect(), QRect(4, 6, 50, 20));
+        QCOMPARE(form.Widget()->size(), QSize(120, 40));
+        QVERIFY(go->BoundsRect() == (TRect{4, 6, 50, 20}));
         test::Click(go);
         QCOMPARE(form.Clicks, 1);
     }

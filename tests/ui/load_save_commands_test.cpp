@@ -298,9 +298,9 @@ private slots:
         if (!text.isEmpty()) data.setText(text);
         const QPoint at(100, 200);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&form, &enter);
+        QApplication::sendEvent(form.Widget(), &enter);
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&form, &drop);
+        QApplication::sendEvent(form.Widget(), &drop);
         QTest::qWait(50);  // the load runs once the drop has been answered
 
         QCOMPARE(Observe(form), LoadedState(to == QLatin1String("loaded") ? OtherGoodFile() : GoodFile()));
@@ -329,7 +329,7 @@ private slots:
         TForm1* form = nullptr;
         widgets::Application->CreateForm(form);
         Load(*form, MissingFile());
-        QCOMPARE(Dialogs().Owners, (std::vector<QWidget*>{form, form}));
+        QCOMPARE(Dialogs().Owners, (std::vector<widgets::TForm*>{form, form}));
     }
 };
 

@@ -38,11 +38,11 @@ private slots:
     void descriptionDrivesTheWindow() {
         // Positions are designed for this font; without it the window scales itself.
         TForm1 form;
-        QCOMPARE(QFontInfo(form.font()).family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(QFontInfo(form.Widget()->font()).family(), QStringLiteral("MS Sans Serif"));
 
         struct Row {
             widgets::TControl* control;
-            QRect bounds;
+            widgets::TRect bounds;
             std::string text;
             const char* expectedText;
         };
@@ -77,9 +77,9 @@ private slots:
         TForm1 form;
         QCOMPARE(form.Caption(), std::string("Tessary V1.0 (ALPHA)."));
         QVERIFY(form.Caption() != widgets::Application->Title());
-        QCOMPARE(form.size(), QSize(228, 250));
-        QCOMPARE(form.minimumSize(), form.maximumSize());
-        const Qt::WindowFlags flags = form.windowFlags();
+        QCOMPARE(form.Widget()->size(), QSize(228, 250));
+        QCOMPARE(form.Widget()->minimumSize(), form.Widget()->maximumSize());
+        const Qt::WindowFlags flags = form.Widget()->windowFlags();
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -108,9 +108,9 @@ private slots:
         WriteFile(input, SampleRla(4, 4, 1));
         TForm1 form;
         if (loaded) Load(form, input);
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.Show();
+        form.Widget()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.Widget()));
         QCOMPARE(TabCycle(), cycle);
         QFile::remove(input);
     }

@@ -22,7 +22,7 @@ void ScriptedDialogs::Clear() {
     Owners.clear();
 }
 
-std::optional<std::string> ScriptedDialogs::RunFileDialog(QWidget* owner, const widgets::FileDialogRequest& request) {
+std::optional<std::string> ScriptedDialogs::RunFileDialog(widgets::TForm* owner, const widgets::FileDialogRequest& request) {
     Requests.push_back(request);
     Owners.push_back(owner);
     // A dialog nobody answers would hang a real run; here it fails the command loudly.
@@ -33,7 +33,7 @@ std::optional<std::string> ScriptedDialogs::RunFileDialog(QWidget* owner, const 
     return QFile::encodeName(*answer).toStdString();
 }
 
-void ScriptedDialogs::ShowErrorBox(QWidget* owner, const std::string& caption, const std::string& text) {
+void ScriptedDialogs::ShowErrorBox(widgets::TForm* owner, const std::string& caption, const std::string& text) {
     ErrorBoxes.push_back({QString::fromStdString(caption), QString::fromStdString(text)});
     Owners.push_back(owner);
 }

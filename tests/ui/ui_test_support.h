@@ -27,11 +27,11 @@ public:
     void Cancel() { answers_.emplace_back(std::nullopt); }
     void Clear();
 
-    std::optional<std::string> RunFileDialog(QWidget* owner, const widgets::FileDialogRequest& request) override;
-    void ShowErrorBox(QWidget* owner, const std::string& caption, const std::string& text) override;
+    std::optional<std::string> RunFileDialog(widgets::TForm* owner, const widgets::FileDialogRequest& request) override;
+    void ShowErrorBox(widgets::TForm* owner, const std::string& caption, const std::string& text) override;
 
     std::vector<widgets::FileDialogRequest> Requests;
-    std::vector<QWidget*> Owners;  // of every dialog and box, in the order shown
+    std::vector<widgets::TForm*> Owners;  // of every dialog and box, in the order shown
     std::vector<ErrorBox> ErrorBoxes;
 
 private:

@@ -16,9 +16,10 @@ int main(int argc, char** argv) {
     tessary::widgets::TApplication application(argc, argv);
     tessary::InitializeTessary(application);
     application.CreateForm(tessary::Form1);
-    tessary::Form1->show();
-    if (!QTest::qWaitForWindowExposed(tessary::Form1)) return 1;
-    const QPixmap picture = tessary::Form1->screen()->grabWindow(tessary::Form1->winId());
+    QWidget* window = tessary::Form1->Widget();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) return 1;
+    const QPixmap picture = window->screen()->grabWindow(window->winId());
     if (!picture.save(output)) return 1;
     std::printf("window picture: %s\n", qPrintable(output));
     return 0;

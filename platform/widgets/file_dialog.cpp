@@ -1,4 +1,4 @@
-#include "dialogs.h"
+#include "file_dialog.h"
 
 #include "application.h"
 #include "form.h"

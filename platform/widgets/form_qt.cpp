@@ -5,9 +5,12 @@
 #include "component_factory.h"
 #include "control.h"
 
+#include "qt_fonts.h"
+
 #include <QCloseEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -21,9 +24,44 @@ std::optional<std::string> DroppedFile(const QMimeData* data) {
 }
 }  // namespace
 
-TForm::TForm(std::string className) : className_(std::move(className)) { setAcceptDrops(true); }
+// The form's Qt window: closing and drops go to the form.
+class FormWindow : public QWidget {
+public:
+    explicit FormWindow(TForm& form) : form_(form) { setAcceptDrops(true); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (form_.CloseQuery())
+            event->accept();
+        else
+            event->ignore();
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (form_.OnDropFile && DroppedFile(event->mimeData())) event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override {
+        const std::optional<std::string> file = DroppedFile(event->mimeData());
+        if (!form_.OnDropFile || !file) return;
+        event->acceptProposedAction();
+        // After the drop has been answered, so the program the file came from is not kept waiting.
+        Application->Queue([&form = form_, fileName = *file] { form.OnDropFile(fileName); });
+    }
+
+private:
+    TForm& form_;
+};
+
+TForm::TForm(std::string className) : className_(std::move(className)), window_(std::make_unique<FormWindow>(*this)) {}
 
 TForm::~TForm() = default;
+
+NativeWidget TForm::Widget() const { return window_.get(); }
+
+std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
+
+void TForm::Show() { window_->show(); }
+
+void TForm::Close() { window_->close(); }
 
 TComponent* TForm::FindComponent(const std::string& name) const {
     for (const auto& component : components_)
@@ -37,27 +75,27 @@ void TForm::LoadDescription(const std::string& description) {
     const ObjectDescription root = ParseFormDescription(description);
     if (root.ClassName != className_)
         throw EFormDescriptionError(root.Line, "describes " + root.ClassName + ", not " + className_);
-    setObjectName(QString::fromStdString(root.Name));
+    window_->setObjectName(QString::fromStdString(root.Name));
     for (const Property& property : root.Properties)
         if (!SetFormProperty(property))
             throw EFormDescriptionError(property.Line, "a form has no setting " + property.Name);
-    ApplyFormFont();
+    ApplyFormLook();
 
-    const std::vector<QWidget*> tabChain = CreateComponents(root, this);
-    for (std::size_t i = 1; i < tabChain.size(); ++i) setTabOrder(tabChain[i - 1], tabChain[i]);
+    const std::vector<QWidget*> tabChain = CreateComponents(root, window_.get());
+    for (std::size_t i = 1; i < tabChain.size(); ++i) QWidget::setTabOrder(tabChain[i - 1], tabChain[i]);
 
     ScaleToTextHeight();
-    setFixedSize(clientSize_);
+    window_->setFixedSize(clientWidth_, clientHeight_);
 }
 
 bool TForm::SetFormProperty(const Property& property) {
     const std::string& name = property.Name;
     if (name == "Caption") {
-        setWindowTitle(QString::fromStdString(property.AsString()));
+        window_->setWindowTitle(QString::fromStdString(property.AsString()));
     } else if (name == "ClientWidth") {
-        clientSize_.setWidth(property.AsNumber());
+        clientWidth_ = property.AsNumber();
     } else if (name == "ClientHeight") {
-        clientSize_.setHeight(property.AsNumber());
+        clientHeight_ = property.AsNumber();
     } else if (name == "Left" || name == "Top") {
         property.AsNumber();  // kept in the description only: the window system places the window
     } else if (name == "Position") {
@@ -66,7 +104,7 @@ bool TForm::SetFormProperty(const Property& property) {
     } else if (name == "BorderStyle") {
         if (property.AsIdentifier() != "bsToolWindow") property.RaiseBadValue("bsToolWindow");
         // A narrow caption with a close box only; the size is fixed once the window is built.
-        setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        window_->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     } else if (name == "Color") {
         colour_ = NamedColour(property);
     } else if (name == "PixelsPerInch") {
@@ -79,12 +117,12 @@ bool TForm::SetFormProperty(const Property& property) {
     return true;
 }
 
-void TForm::ApplyFormFont() {
-    setFont(font_.Apply(font()));
-    QPalette colours = palette();
-    font_.ApplyColour(colours);
-    if (colour_) colours.setColor(QPalette::Window, *colour_);
-    setPalette(colours);
+void TForm::ApplyFormLook() {
+    window_->setFont(QtFont(font_, window_->font()));
+    QPalette colours = window_->palette();
+    ApplyTextColour(font_, colours);
+    if (colour_) colours.setColor(QPalette::Window, QtColour(*colour_));
+    window_->setPalette(colours);
 }
 
 void TForm::ApplySettings(TComponent& component, const ObjectDescription& object) {
@@ -107,8 +145,8 @@ void TForm::ApplySettings(TComponent& component, const ObjectDescription& object
 
 // Creates the components inside `object` and gives their widgets in Tab order: siblings by
 // their TabOrder, each followed by the controls it contains.
-std::vector<QWidget*> TForm::CreateComponents(const ObjectDescription& object, QWidget* parent) {
-    std::vector<std::pair<int, std::vector<QWidget*>>> ordered;
+std::vector<NativeWidget> TForm::CreateComponents(const ObjectDescription& object, NativeWidget parent) {
+    std::vector<std::pair<int, std::vector<NativeWidget>>> ordered;
     for (const ObjectDescription& child : object.Children) {
         components_.push_back(CreateComponent(child, parent));
         TComponent& component = *components_.back();
@@ -119,14 +157,14 @@ std::vector<QWidget*> TForm::CreateComponents(const ObjectDescription& object, Q
                 throw EFormDescriptionError(child.Line, child.ClassName + " cannot contain components");
             continue;
         }
-        std::vector<QWidget*> chain;
+        std::vector<NativeWidget> chain;
         if (control->TabStop()) chain.push_back(control->Widget());
-        const std::vector<QWidget*> inner = CreateComponents(child, control->Widget());
+        const std::vector<NativeWidget> inner = CreateComponents(child, control->Widget());
         chain.insert(chain.end(), inner.begin(), inner.end());
         if (control->TabOrder()) ordered.emplace_back(*control->TabOrder(), std::move(chain));
     }
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<QWidget*> widgets;
+    std::vector<NativeWidget> widgets;
     for (const auto& entry : ordered) widgets.insert(widgets.end(), entry.second.begin(), entry.second.end());
     return widgets;
 }
@@ -134,37 +172,25 @@ std::vector<QWidget*> TForm::CreateComponents(const ObjectDescription& object, Q
 // The layout was drawn for a font of TextHeight pixels; a font that measures otherwise
 // scales every position and size, the client area included, by the same ratio.
 void TForm::ScaleToTextHeight() {
-    const int measured = fontMetrics().height();
+    const int measured = window_->fontMetrics().height();
     if (textHeight_ <= 0 || measured == textHeight_) return;
     const auto scale = [&](int value) { return value * measured / textHeight_; };
     for (const auto& component : components_)
         if (auto* control = dynamic_cast<TControl*>(component.get())) {
-            const QRect r = control->BoundsRect();
-            control->SetBoundsRect(QRect(scale(r.x()), scale(r.y()), scale(r.width()), scale(r.height())));
+            const TRect r = control->BoundsRect();
+            control->SetBoundsRect({scale(r.Left), scale(r.Top), scale(r.Width), scale(r.Height)});
         }
-    clientSize_ = QSize(scale(clientSize_.width()), scale(clientSize_.height()));
+    clientWidth_ = scale(clientWidth_);
+    clientHeight_ = scale(clientHeight_);
 }
 
-void TForm::closeEvent(QCloseEvent* event) {
+bool TForm::CloseQuery() {
     if (CommandWorkRunning()) {
-        event->ignore();
         if (Application) Application->DeferClose();
-        return;
+        return false;
     }
-    event->accept();
     if (Application && Application->MainForm() == this) Application->Terminate();
-}
-
-void TForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (OnDropFile && DroppedFile(event->mimeData())) event->acceptProposedAction();
-}
-
-void TForm::dropEvent(QDropEvent* event) {
-    const std::optional<std::string> file = DroppedFile(event->mimeData());
-    if (!OnDropFile || !file) return;
-    event->acceptProposedAction();
-    // After the drop has been answered, so the program the file came from is not kept waiting.
-    Application->Queue([this, fileName = *file] { OnDropFile(fileName); });
+    return true;
 }
 
 }  // namespace tessary::widgets

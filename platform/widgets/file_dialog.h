@@ -25,14 +25,4 @@ private:
     FileDialogRequest settings_;
 };
 
-class TOpenDialog : public TFileDialog {
-public:
-    explicit TOpenDialog(std::string name) : TFileDialog(std::move(name), FileDialogRequest::Purpose::Open) {}
-};
-
-class TSaveDialog : public TFileDialog {
-public:
-    explicit TSaveDialog(std::string name) : TFileDialog(std::move(name), FileDialogRequest::Purpose::Save) {}
-};
-
 }  // namespace tessary::widgets

@@ -3,6 +3,7 @@
 #include "form.h"
 #include "qt_dialog_host.h"
 
+#include <QApplication>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTimer>
@@ -39,7 +40,13 @@ private:
 };
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv), dialogs_(std::make_unique<QtDialogHost>()) {
+struct TApplication::Native {
+    Native(int& argc, char** argv) : Qt(argc, argv) {}
+    QApplication Qt;
+};
+
+TApplication::TApplication(int& argc, char** argv)
+    : native_(std::make_unique<Native>(argc, argv)), dialogs_(std::make_unique<QtDialogHost>()) {
     Application = this;
     // The main form is a tool window, which Qt leaves out of "the last window closed"; its own
     // close ends the program (TForm), and no dialog or box closing ever does.
@@ -61,7 +68,7 @@ void TApplication::Initialize() {
 }
 
 int TApplication::Run() {
-    if (TForm* form = MainForm()) form->show();
+    if (TForm* form = MainForm()) form->Show();
     return QApplication::exec();
 }
 
@@ -84,7 +91,7 @@ void TApplication::ShowException(const std::exception& error) {
 }
 
 void TApplication::Queue(std::function<void()> handler) {
-    QTimer::singleShot(0, &qt_, [this, handler = std::move(handler)] { Dispatch(handler); });
+    QTimer::singleShot(0, &native_->Qt, [this, handler = std::move(handler)] { Dispatch(handler); });
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
