@@ -12,18 +12,6 @@
 
 namespace tessary::widgets {
 
-TApplication* Application = nullptr;
-
-bool AsksForServerRegistration(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (!argument.startsWith('-') && !argument.startsWith('/')) continue;
-        const QByteArray name = argument.mid(1).toUpper();
-        if (name == "REGSERVER" || name == "UNREGSERVER") return true;
-    }
-    return false;
-}
-
 namespace {
 // Qt's hint delay is a style hint, so the application's pause is given through the style.
 class HintTimingStyle : public QProxyStyle {
@@ -74,26 +62,8 @@ int TApplication::Run() {
 
 void TApplication::Terminate() { QApplication::quit(); }
 
-void TApplication::Dispatch(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
-    if (closeDeferred_) {
-        closeDeferred_ = false;
-        if (TForm* form = MainForm()) form->Close();
-    }
-}
-
-void TApplication::ShowException(const std::exception& error) {
-    dialogs_->ShowErrorBox(MainForm(), title_, std::string(error.what()) + '.');
-}
-
 void TApplication::Queue(std::function<void()> handler) {
     QTimer::singleShot(0, &native_->Qt, [this, handler = std::move(handler)] { Dispatch(handler); });
 }
-
-void TApplication::Adopt(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
 
 }  // namespace tessary::widgets

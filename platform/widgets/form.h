@@ -58,7 +58,13 @@ private:
     // The window system asks to close the window: true when it may close now.
     bool CloseQuery();
     bool SetFormProperty(const Property& property);
+    // The window system's part of building the form.
+    void SetWindowCaption(const std::string& caption);
+    void MakeToolWindow();
     void ApplyFormLook();
+    void SetTabChain(const std::vector<NativeWidget>& chain);
+    int MeasuredTextHeight() const;
+    void FixClientSize();
     void ApplySettings(TComponent& component, const ObjectDescription& object);
     std::vector<NativeWidget> CreateComponents(const ObjectDescription& object, NativeWidget parent);
     void ScaleToTextHeight();
