@@ -29,7 +29,13 @@ public:
     bool SetProperty(const Property& property) override;
     void Loaded() override;
 
+    // The text colour and font the description gives, and the background colour.
+    const FontSpec& Font() const { return font_; }
+    const std::optional<TColor>& Colour() const { return colour_; }
+
 private:
+    void SetTabStop(bool tabStop);
+
     NativeWidget widget_;
     FontSpec font_;
     std::optional<TColor> colour_;

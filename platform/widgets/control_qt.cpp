@@ -28,39 +28,12 @@ void TControl::SetEnabled(bool enabled) {
     RunOnThreadOf(widget_, [&] { widget_->setEnabled(enabled); });
 }
 
-bool TControl::SetProperty(const Property& property) {
-    const std::string& name = property.Name;
-    QRect bounds = widget_->geometry();
-    if (name == "Left") {
-        bounds.moveLeft(property.AsNumber());
-    } else if (name == "Top") {
-        bounds.moveTop(property.AsNumber());
-    } else if (name == "Width") {
-        bounds.setWidth(property.AsNumber());
-    } else if (name == "Height") {
-        bounds.setHeight(property.AsNumber());
-    } else if (name == "Enabled") {
-        widget_->setEnabled(property.AsBoolean());
-    } else if (name == "TabOrder") {
-        tabOrder_ = property.AsNumber();
-    } else if (name == "TabStop") {
-        // Only reaching the control with Tab changes; a click may still focus it.
-        const int policy = widget_->focusPolicy();
-        widget_->setFocusPolicy(Qt::FocusPolicy(property.AsBoolean() ? policy | Qt::TabFocus : policy & ~Qt::TabFocus));
-    } else if (name == "Hint") {
-        hint_ = property.AsString();
-    } else if (name == "ShowHint") {
-        showHint_ = property.AsBoolean();
-    } else if (name == "Color") {
-        colour_ = NamedColour(property);
-    } else if (name == "Ctl3D") {
-        ctl3d_ = property.AsBoolean();
-    } else {
-        return font_.Take(property);
-    }
-    widget_->setGeometry(bounds);
-    return true;
+void TControl::SetTabStop(bool tabStop) {
+    // Only reaching the control with Tab changes; a click may still focus it.
+    const int policy = widget_->focusPolicy();
+    widget_->setFocusPolicy(Qt::FocusPolicy(tabStop ? policy | Qt::TabFocus : policy & ~Qt::TabFocus));
 }
+
 
 void TControl::Loaded() {
     if (font_.IsSet()) widget_->setFont(QtFont(font_, widget_->font()));
