@@ -1,14 +1,9 @@
 #include "start_up.h"
 
-#include "qt_fonts.h"
 #include "form1.h"
 #include "temporary_files.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QFontDatabase>
-#include <QIcon>
+#include <filesystem>
 
 namespace tessary {
 
@@ -16,20 +11,26 @@ void InitializeTessary(widgets::TApplication& application) {
     application.Initialize();
     RemoveTemporaryFilesOnSignals(CleanUpSignals::Window);
     application.SetTitle("Tessary V1.0 (alpha)");
-    // The window's bitmap font and a real bold face for it. Added by file because fontconfig
-    // hides bitmap fonts from Qt; a missing file leaves Qt's fallback font, and the window
-    // then scales itself to that font's height.
-    for (const char* file : {"ms_sans_serif.ttf", "tahoma.ttf", "tahomabd.ttf"})
-        QFontDatabase::addApplicationFont(QStringLiteral(TESSARY_FONT_DIR "/") + QLatin1String(file));
-    widgets::SetBoldFace(QStringLiteral("MS Sans Serif"), QStringLiteral("Tahoma"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ui/tessary.png")));
+    UseTessaryLook();
 }
 
-void LoadFileNamedAtStartUp(widgets::TApplication& application, TForm1& form) {
-    const QStringList arguments = QCoreApplication::arguments();  // without Qt's own options
-    if (arguments.size() != 2) return;
-    const std::string fileName = QFile::encodeName(QFileInfo(arguments[1]).absoluteFilePath()).toStdString();
-    application.Queue([&form, fileName] { form.LoadFile(fileName); });
+void LoadFileNamedAtStartUp(widgets::TApplication& application, TForm1& form, int argc, char** argv) {
+    if (argc != 2) return;
+    const std::string given = argv[1];
+    std::error_code error;
+    const std::filesystem::path full =
+        std::filesystem::absolute(std::filesystem::path(std::u8string(given.begin(), given.end())), error).lexically_normal();
+    const std::u8string name = error ? std::u8string(given.begin(), given.end()) : full.u8string();
+    application.Queue([&form, fileName = std::string(name.begin(), name.end())] { form.LoadFile(fileName); });
+}
+
+int RunTessary(int argc, char** argv) {
+    if (widgets::AsksForServerRegistration(argc, argv)) return 0;
+    widgets::TApplication application(argc, argv);  // takes the window system's own options out
+    InitializeTessary(application);
+    application.CreateForm(Form1);
+    LoadFileNamedAtStartUp(application, *Form1, argc, argv);
+    return application.Run();
 }
 
 }  // namespace tessary

@@ -3,7 +3,6 @@ xdotool through the real file dialogs and message boxes, as a user would drive i
 
 Environment: TESSARY (the window program), TESSARY_DRAG_SOURCE (a program to drag files from).
 Needs Xvfb, openbox, xdotool, xclip and ImageMagick's import."""
-import io
 import os
 import select
 import subprocess
@@ -13,95 +12,22 @@ import time
 import unittest
 
 import numpy as np
-from PIL import Image, ImageChops
+from PIL import ImageChops
 
 sys.path.insert(0, os.path.dirname(__file__))
 from psd_expectations import assert_psd_shows  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
+from x_display import (ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BUTTON, SAVE_DIALOG,  # noqa: E402
+                       Display, saved)
 
 PROGRAM = os.environ["TESSARY"]
 DRAG_SOURCE = os.environ["TESSARY_DRAG_SOURCE"]
 
-MAIN_WINDOW = r"^Tessary V1\.0 \(ALPHA\)\.$"
-ERROR_BOX = r"^Tessary V1\.0 \(alpha\)$"
-OPEN_DIALOG = r"^Choose Input File$"
-SAVE_DIALOG = r"^Save As$"
-
-# Centres of the controls in the form's design units (the window scales them with its font).
-LOAD_BUTTON = (60, 16)
-SAVE_BUTTON = (170, 16)
+# Centres of the other controls in the form's design units (the window scales them with its font).
 STATUS_EDIT = (114, 42)
 CHECK_BOX = (60, 144)
 # Parts of the window that a save does not change: the buttons, the labels, the group boxes.
 STILL_REGIONS = [(0, 0, 228, 30), (0, 74, 228, 94), (0, 106, 228, 250)]
-
-
-class Display:
-    """Xvfb on a free display number, with openbox managing its windows."""
-
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            self.name = ":" + numbers.readline().strip()
-        self.env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
-        self.env.pop("WAYLAND_DISPLAY", None)
-        self.manager = subprocess.Popen(["openbox"], env=self.env, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 10
-        while self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").find("window id") < 0:
-            if time.time() > deadline:
-                raise RuntimeError("openbox did not start")
-            time.sleep(0.1)
-
-    def x(self, *command, check=False):
-        done = subprocess.run(command, env=self.env, capture_output=True, text=True)
-        if check and done.returncode != 0:
-            raise RuntimeError("%s: %s" % (" ".join(command), done.stderr))
-        return done.stdout
-
-    def close(self):
-        for process in (self.manager, self.server):
-            process.terminate()
-            process.wait()
-
-    def windows(self, pattern):
-        return self.x("xdotool", "search", "--onlyvisible", "--name", pattern).split()
-
-    def wait_window(self, pattern, timeout=10):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            found = self.windows(pattern)
-            if found:
-                return found[-1]
-            time.sleep(0.1)
-        return None
-
-    def wait_gone(self, window, timeout=10):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if window not in self.windows("."):
-                return True
-            time.sleep(0.1)
-        return False
-
-    def clipboard(self, timeout=2):
-        """What the clipboard holds, waiting a moment for a copy that has just been asked for."""
-        deadline = time.time() + timeout
-        while True:
-            text = self.x("xclip", "-o", "-selection", "clipboard")
-            if text or time.time() > deadline:
-                return text
-            time.sleep(0.1)
-
-    def clear_clipboard(self):
-        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input="", text=True, env=self.env)
-
-    def grab(self, window):
-        picture = subprocess.run(["import", "-window", window, "png:-"], env=self.env, capture_output=True, check=True)
-        return Image.open(io.BytesIO(picture.stdout)).convert("RGB")
 
 
 class Tessary:
@@ -190,14 +116,6 @@ class Tessary:
 
     def close(self):
         self.keys(self.window, "alt+F4")  # openbox's close, as the close box does
-
-
-def saved(path, timeout=20):
-    """`path` once the save has put it in place (whole, as it appears by a rename)."""
-    deadline = time.time() + timeout
-    while not os.path.exists(path) and time.time() < deadline:
-        time.sleep(0.1)
-    return path
 
 
 def differing_share(a, b):

@@ -1,0 +1,64 @@
+#include "win32_dialog_host.h"
+
+#include "form.h"
+#include "windows_names.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+namespace tessary::widgets {
+
+namespace {
+
+HWND OwnerWindow(const TForm* owner) { return owner ? owner->Widget() : nullptr; }
+
+// "Description|pattern|Description|pattern" as the dialog's pairs of NUL-ended strings.
+std::wstring SystemFilter(const std::string& filter) {
+    std::wstring pairs = WideName(filter);
+    for (wchar_t& c : pairs)
+        if (c == L'|') c = L'\0';
+    return pairs + std::wstring(2, L'\0');
+}
+
+// The folder a dialog opens in: a name that is not an existing folder stands for the folder
+// holding it; a relative name is taken from the current folder.
+std::wstring StartFolder(const std::string& initialDir) {
+    if (initialDir.empty()) return {};
+    std::wstring full = FullPathName(WideName(initialDir));
+    const DWORD attributes = ::GetFileAttributesW(full.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return full;
+    const auto separator = full.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring() : full.substr(0, separator);
+}
+
+}  // namespace
+
+// No existence checks: a missing input is reported by the command that opens it, and an
+// existing output is replaced without a question.
+std::optional<std::string> Win32DialogHost::RunFileDialog(TForm* owner, const FileDialogRequest& request) {
+    const std::wstring filter = SystemFilter(request.Filter), title = WideName(request.Title);
+    const std::wstring folder = StartFolder(request.InitialDir), extension = WideName(request.DefaultExt);
+    std::wstring name = WideName(request.FileName);
+    name.resize(32768, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = OwnerWindow(owner);
+    dialog.lpstrFilter = request.Filter.empty() ? nullptr : filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = static_cast<DWORD>(name.size());
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
+    dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
+    const bool chosen = request.Kind == FileDialogRequest::Purpose::Save ? ::GetSaveFileNameW(&dialog) : ::GetOpenFileNameW(&dialog);
+    if (!chosen) return std::nullopt;
+    name.resize(name.find(L'\0'));
+    return Utf8Name(name);
+}
+
+void Win32DialogHost::ShowErrorBox(TForm* owner, const std::string& caption, const std::string& text) {
+    ::MessageBoxW(OwnerWindow(owner), WideName(text).c_str(), WideName(caption).c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace tessary::widgets

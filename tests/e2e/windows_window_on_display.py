@@ -1,0 +1,120 @@
+"""The Windows window program under Wine on a real X display (Xvfb with openbox), driven with
+xdotool through the system's own file dialogs and message box, as a user would drive it.
+
+Environment: TESSARY_EXE (tessary.exe), TESSARY_WINE_RUN (scripts/wine-run.sh),
+TESSARY_SCREENSHOT (where the window's picture goes)."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from psd_expectations import assert_psd_shows  # noqa: E402
+from rla_writer import disc_scene, encode_rla  # noqa: E402
+from x_display import (ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BUTTON, SAVE_DIALOG,  # noqa: E402
+                       Display, saved)
+
+PROGRAM = os.environ["TESSARY_EXE"]
+WINE_RUN = os.environ["TESSARY_WINE_RUN"]
+SCREENSHOT = os.environ["TESSARY_SCREENSHOT"]
+
+# Wine draws a tool window's frame itself (no window-manager decoration): 3-pixel borders and
+# a small caption around the 228 x 250 client area.
+FRAME_LEFT, FRAME_TOP = 3, 19
+CLIENT = (228, 250)
+FRAME = (6, 22)
+
+
+def windows_name(path):
+    """A Linux path as the Windows program names it, through Wine's drive Z:."""
+    return "Z:" + path.replace("/", "\\")
+
+
+class WindowsWindowTest(unittest.TestCase):
+    def setUp(self):
+        self.display = Display()
+        self.folder = tempfile.TemporaryDirectory()
+        self.scene = disc_scene(90, 40, 4)
+        self.render = os.path.join(self.folder.name, "frame.rla")
+        with open(self.render, "wb") as out:
+            out.write(encode_rla(self.scene))
+        self.process = subprocess.Popen([WINE_RUN, PROGRAM], cwd=self.folder.name, env=self.display.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.window = self.display.wait_window(MAIN_WINDOW, timeout=60)
+        self.assertIsNotNone(self.window, "the window did not appear")
+
+    def tearDown(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.display.close()
+        self.folder.cleanup()
+
+    def click(self, point):
+        self.display.x("xdotool", "mousemove", "--window", self.window, str(FRAME_LEFT + point[0]),
+                       str(FRAME_TOP + point[1]), "click", "1", check=True)
+
+    def open_dialog(self, button, pattern):
+        """Clicks `button` until the dialog that `pattern` names shows: a click made while the
+        last command still ends is discarded, as it should be."""
+        for _ in range(5):
+            self.click(button)
+            if self.display.wait_window(pattern, timeout=4):
+                return pattern
+        self.fail(pattern + " did not appear")
+
+    def answer(self, pattern, text, confirm="alt+o"):
+        """Types `text` into the dialog that `pattern` names and confirms it with the key
+        `confirm`; None cancels."""
+        # Keys go as real input to the window that has the focus, as the user's would.
+        dialog = self.display.wait_window(pattern, timeout=10)
+        self.assertIsNotNone(dialog, pattern + " went away")
+        self.display.x("xdotool", "windowactivate", "--sync", dialog)
+        time.sleep(0.5)  # a dialog that has just appeared may not take keys yet
+        if text is None:
+            self.display.x("xdotool", "key", "Escape", check=True)
+        else:
+            # The name field offers the last name chosen; the user types over it.
+            self.display.x("xdotool", "key", "End", "shift+Home", "Delete", check=True)
+            self.display.x("xdotool", "type", "--delay", "20", text, check=True)
+            time.sleep(0.5)
+            # The button's access key: Return would only close the completion list that a name
+            # matching the folder's files opens. A key that arrives while the list is still
+            # being drawn is lost, so it is given again while the dialog is open.
+            for _ in range(3):
+                self.display.x("xdotool", "key", confirm, check=True)
+                if self.display.wait_gone(dialog, timeout=3):
+                    break
+        if not self.display.wait_gone(dialog):
+            subprocess.run(["import", "-window", "root", SCREENSHOT], env=self.display.env)
+            self.fail("the dialog stayed open; the screen is in " + SCREENSHOT)
+
+    def test_a_user_loads_saves_meets_an_error_and_closes(self):
+        size = self.display.x("xdotool", "getwindowgeometry", self.window)
+        self.assertIn("Geometry: %dx%d" % (CLIENT[0] + FRAME[0], CLIENT[1] + FRAME[1]), size)
+
+        self.answer(self.open_dialog(LOAD_BUTTON, OPEN_DIALOG), None)  # cancelled: nothing happens
+
+        self.answer(self.open_dialog(LOAD_BUTTON, OPEN_DIALOG), windows_name(os.path.join(self.folder.name, "missing.rla")))
+        box = self.display.wait_window(ERROR_BOX, timeout=20)
+        self.assertIsNotNone(box, "no error box for a missing file")
+        self.display.x("xdotool", "windowactivate", "--sync", box)
+        self.display.x("xdotool", "key", "Return", check=True)
+        self.assertTrue(self.display.wait_gone(box), "the error box stayed open")
+        self.assertIsNone(self.process.poll(), "closing the box ended the program")
+
+        self.answer(self.open_dialog(LOAD_BUTTON, OPEN_DIALOG), windows_name(self.render))
+        # The save dialog adds the default extension.
+        self.answer(self.open_dialog(SAVE_BUTTON, SAVE_DIALOG), windows_name(os.path.join(self.folder.name, "layers")), "alt+s")
+        assert_psd_shows(self, saved(os.path.join(self.folder.name, "layers.psd")), self.scene)
+
+        subprocess.run(["import", "-window", self.window, SCREENSHOT], env=self.display.env, check=True)
+        self.display.x("xdotool", "windowactivate", "--sync", self.window)
+        self.display.x("xdotool", "key", "alt+F4", check=True)
+        self.assertEqual(self.process.wait(timeout=30), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,93 @@
+"""A real X display for window tests: Xvfb on a free display number with openbox, driven with
+xdotool, xclip and ImageMagick's import."""
+import io
+import os
+import subprocess
+import time
+
+from PIL import Image
+
+# The titles of the program's windows, on every platform.
+MAIN_WINDOW = r"^Tessary V1\.0 \(ALPHA\)\.$"
+ERROR_BOX = r"^Tessary V1\.0 \(alpha\)$"
+OPEN_DIALOG = r"^Choose Input File$"
+SAVE_DIALOG = r"^Save As$"
+# Centres of the main window's buttons in its client area, in the form's design units.
+LOAD_BUTTON = (60, 16)
+SAVE_BUTTON = (170, 16)
+
+
+class Display:
+    """Xvfb on a free display number, with openbox managing its windows."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            self.name = ":" + numbers.readline().strip()
+        self.env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.manager = subprocess.Popen(["openbox"], env=self.env, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 10
+        while self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").find("window id") < 0:
+            if time.time() > deadline:
+                raise RuntimeError("openbox did not start")
+            time.sleep(0.1)
+
+    def x(self, *command, check=False):
+        done = subprocess.run(command, env=self.env, capture_output=True, text=True)
+        if check and done.returncode != 0:
+            raise RuntimeError("%s: %s" % (" ".join(command), done.stderr))
+        return done.stdout
+
+    def close(self):
+        for process in (self.manager, self.server):
+            process.terminate()
+            process.wait()
+
+    def windows(self, pattern):
+        return self.x("xdotool", "search", "--onlyvisible", "--name", pattern).split()
+
+    def wait_window(self, pattern, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = self.windows(pattern)
+            if found:
+                return found[-1]
+            time.sleep(0.1)
+        return None
+
+    def wait_gone(self, window, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if window not in self.windows("."):
+                return True
+            time.sleep(0.1)
+        return False
+
+    def clipboard(self, timeout=2):
+        """What the clipboard holds, waiting a moment for a copy that has just been asked for."""
+        deadline = time.time() + timeout
+        while True:
+            text = self.x("xclip", "-o", "-selection", "clipboard")
+            if text or time.time() > deadline:
+                return text
+            time.sleep(0.1)
+
+    def clear_clipboard(self):
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input="", text=True, env=self.env)
+
+    def grab(self, window):
+        picture = subprocess.run(["import", "-window", window, "png:-"], env=self.env, capture_output=True, check=True)
+        return Image.open(io.BytesIO(picture.stdout)).convert("RGB")
+
+
+def saved(path, timeout=20):
+    """`path` once the save has put it in place (whole, as it appears by a rename)."""
+    deadline = time.time() + timeout
+    while not os.path.exists(path) and time.time() < deadline:
+        time.sleep(0.1)
+    return path

@@ -1,0 +1,8 @@
+#include "start_up.h"
+
+namespace tessary {
+
+// Windows has the window's fonts, and the icon is among the program's resources.
+void UseTessaryLook() {}
+
+}  // namespace tessary
