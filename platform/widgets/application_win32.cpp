@@ -27,8 +27,9 @@ HWND ApplicationWindow() { return applicationWindow; }
 
 struct TApplication::Native {};
 
-// The application's window stays hidden: it owns the forms, so that the tool-window form has
-// no task-bar button of its own, and carries the program's title and icon.
+// The application's window is shown without a size: it owns the forms, so that the
+// tool-window form has no task-bar button of its own, and carries the program's title, icon
+// and task-bar button.
 TApplication::TApplication(int&, char**) : native_(std::make_unique<Native>()), dialogs_(std::make_unique<Win32DialogHost>()) {
     Application = this;
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
@@ -55,6 +56,7 @@ void TApplication::Initialize() {}
 
 int TApplication::Run() {
     SetWindowTextUtf8(applicationWindow, title_);
+    ::ShowWindow(applicationWindow, SW_SHOWNOACTIVATE);
     TForm* form = MainForm();
     if (form) form->Show();
     MSG message;

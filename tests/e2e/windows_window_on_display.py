@@ -44,6 +44,18 @@ class WindowsWindowTest(unittest.TestCase):
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = self.display.wait_window(MAIN_WINDOW, timeout=60)
         self.assertIsNotNone(self.window, "the window did not appear")
+        # The application's own window bears the error box's title: it carries the task-bar
+        # button, without a size.
+        self.application_windows = set(self.display.windows(ERROR_BOX))
+
+    def wait_error_box(self, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            boxes = set(self.display.windows(ERROR_BOX)) - self.application_windows
+            if boxes:
+                return boxes.pop()
+            time.sleep(0.1)
+        return None
 
     def tearDown(self):
         if self.process.poll() is None:
@@ -98,7 +110,7 @@ class WindowsWindowTest(unittest.TestCase):
         self.answer(self.open_dialog(LOAD_BUTTON, OPEN_DIALOG), None)  # cancelled: nothing happens
 
         self.answer(self.open_dialog(LOAD_BUTTON, OPEN_DIALOG), windows_name(os.path.join(self.folder.name, "missing.rla")))
-        box = self.display.wait_window(ERROR_BOX, timeout=20)
+        box = self.wait_error_box()
         self.assertIsNotNone(box, "no error box for a missing file")
         self.display.x("xdotool", "windowactivate", "--sync", box)
         self.display.x("xdotool", "key", "Return", check=True)
