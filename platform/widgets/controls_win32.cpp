@@ -33,11 +33,19 @@ void ReplaceStyle(HWND window, LONG_PTR mask, LONG_PTR bits) {
     ::SetWindowLongPtrW(window, GWL_STYLE, (style & ~mask) | bits);
 }
 
-void SetBorder(HWND window, const Property& property) {
-    const LONG_PTR extended = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
-    const bool none = property.AsIdentifier() == "bsNone";
-    ::SetWindowLongPtrW(window, GWL_EXSTYLE, none ? extended & ~WS_EX_CLIENTEDGE : extended | WS_EX_CLIENTEDGE);
-    ::SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+// ReadOnly and BorderStyle, which both kinds of edit control take; false for other settings.
+bool TakeEditSetting(HWND window, const Property& property) {
+    if (Is(property, "ReadOnly")) {
+        ::SendMessageW(window, EM_SETREADONLY, property.AsBoolean(), 0);
+    } else if (Is(property, "BorderStyle")) {
+        const LONG_PTR extended = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
+        const bool none = property.AsIdentifier() == "bsNone";
+        ::SetWindowLongPtrW(window, GWL_EXSTYLE, none ? extended & ~WS_EX_CLIENTEDGE : extended | WS_EX_CLIENTEDGE);
+        ::SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -72,11 +80,7 @@ bool TEdit::ReadOnly() const { return ::GetWindowLongPtrW(Widget(), GWL_STYLE) &
 bool TEdit::SetProperty(const Property& property) {
     if (Is(property, "Text")) {
         SetWindowTextUtf8(Widget(), property.AsString());
-    } else if (Is(property, "ReadOnly")) {
-        ::SendMessageW(Widget(), EM_SETREADONLY, property.AsBoolean(), 0);
-    } else if (Is(property, "BorderStyle")) {
-        SetBorder(Widget(), property);
-    } else {
+    } else if (!TakeEditSetting(Widget(), property)) {
         return TControl::SetProperty(property);
     }
     return true;
@@ -174,11 +178,7 @@ bool TMemo::SetProperty(const Property& property) {
         SetWindowTextUtf8(Widget(), text);
     } else if (Is(property, "Alignment")) {
         ReplaceStyle(Widget(), ES_LEFT | ES_CENTER | ES_RIGHT, AlignmentStyle(property, ES_LEFT, ES_CENTER, ES_RIGHT));
-    } else if (Is(property, "ReadOnly")) {
-        ::SendMessageW(Widget(), EM_SETREADONLY, property.AsBoolean(), 0);
-    } else if (Is(property, "BorderStyle")) {
-        SetBorder(Widget(), property);
-    } else {
+    } else if (!TakeEditSetting(Widget(), property)) {
         return TControl::SetProperty(property);
     }
     return true;
