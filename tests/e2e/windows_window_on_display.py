@@ -2,7 +2,8 @@
 xdotool through the system's own file dialogs and message box, as a user would drive it.
 
 Environment: TESSARY_EXE (tessary.exe), TESSARY_WINE_RUN (scripts/wine-run.sh),
-TESSARY_SCREENSHOT (where the window's picture goes)."""
+TESSARY_SCREENSHOT (where the window's picture goes), TESSARY_DRAG_SOURCE (a program to drag
+files from)."""
 import os
 import subprocess
 import sys
@@ -19,6 +20,7 @@ from x_display import (ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BU
 PROGRAM = os.environ["TESSARY_EXE"]
 WINE_RUN = os.environ["TESSARY_WINE_RUN"]
 SCREENSHOT = os.environ["TESSARY_SCREENSHOT"]
+DRAG_SOURCE = os.environ["TESSARY_DRAG_SOURCE"]
 
 # Wine draws a tool window's frame itself (no window-manager decoration): 3-pixel borders and
 # a small caption around the 228 x 250 client area.
@@ -32,15 +34,28 @@ def windows_name(path):
     return "Z:" + path.replace("/", "\\")
 
 
+class RegistrationSwitchTest(unittest.TestCase):
+    def test_registration_switches_end_at_once(self):
+        for switch in ("-RegServer", "/UNREGSERVER", "-regserver"):
+            with self.subTest(switch):
+                done = subprocess.run([WINE_RUN, PROGRAM, switch], capture_output=True, timeout=60)
+                self.assertEqual(done.returncode, 0)
+
+
 class WindowsWindowTest(unittest.TestCase):
     def setUp(self):
         self.display = Display()
         self.folder = tempfile.TemporaryDirectory()
         self.scene = disc_scene(90, 40, 4)
         self.render = os.path.join(self.folder.name, "frame.rla")
-        with open(self.render, "wb") as out:
-            out.write(encode_rla(self.scene))
-        self.process = subprocess.Popen([WINE_RUN, PROGRAM], cwd=self.folder.name, env=self.display.env,
+        self.other_scene = disc_scene(60, 30, 3, seed=5)
+        self.other = os.path.join(self.folder.name, "other.rla")
+        for path, scene in ((self.render, self.scene), (self.other, self.other_scene)):
+            with open(path, "wb") as out:
+                out.write(encode_rla(scene))
+        # A file named on the command line loads at start, as "Open with" asks.
+        arguments = ["other.rla"] if "argument" in self._testMethodName else []
+        self.process = subprocess.Popen([WINE_RUN, PROGRAM, *arguments], cwd=self.folder.name, env=self.display.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = self.display.wait_window(MAIN_WINDOW, timeout=60)
         self.assertIsNotNone(self.window, "the window did not appear")
@@ -126,6 +141,29 @@ class WindowsWindowTest(unittest.TestCase):
         self.display.x("xdotool", "windowactivate", "--sync", self.window)
         self.display.x("xdotool", "key", "alt+F4", check=True)
         self.assertEqual(self.process.wait(timeout=30), 0)
+
+
+    def test_argument_and_dropped_file_load(self):
+        self.answer(self.open_dialog(SAVE_BUTTON, SAVE_DIALOG), windows_name(os.path.join(self.folder.name, "named")), "alt+s")
+        assert_psd_shows(self, saved(os.path.join(self.folder.name, "named.psd")), self.other_scene)
+
+        source = subprocess.Popen([DRAG_SOURCE, self.render], env=self.display.env, stdout=subprocess.PIPE, text=True)
+        handle = self.display.wait_window("^tessary drag source$")
+        self.assertIsNotNone(handle)
+        geometry = self.display.x("xdotool", "getwindowgeometry", "--shell", self.window)
+        x = int(geometry.split("X=")[1].split()[0]) + FRAME_LEFT + 114
+        y = int(geometry.split("Y=")[1].split()[0]) + FRAME_TOP + 200
+        self.display.x("xdotool", "mousemove", "--window", handle, "60", "60", "mousedown", "1", check=True)
+        for step in range(1, 21):
+            self.display.x("xdotool", "mousemove", str(60 + (x - 60) * step // 20), str(60 + (y - 60) * step // 20))
+            time.sleep(0.03)
+        time.sleep(0.3)
+        self.display.x("xdotool", "mouseup", "1", check=True)
+        self.assertEqual(source.communicate(timeout=10)[0].strip(), "dropped")
+
+        time.sleep(1)  # the load runs once the drop has been answered
+        self.answer(self.open_dialog(SAVE_BUTTON, SAVE_DIALOG), windows_name(os.path.join(self.folder.name, "dropped")), "alt+s")
+        assert_psd_shows(self, saved(os.path.join(self.folder.name, "dropped.psd")), self.scene)
 
 
 if __name__ == "__main__":
