@@ -11,14 +11,12 @@ import tempfile
 import time
 import unittest
 
-import numpy as np
-from PIL import ImageChops
 
 sys.path.insert(0, os.path.dirname(__file__))
 from psd_expectations import assert_psd_shows  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
 from x_display import (ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BUTTON, SAVE_DIALOG,  # noqa: E402
-                       Display, saved)
+                       STILL_REGIONS, Display, differing_share, saved)
 
 PROGRAM = os.environ["TESSARY"]
 DRAG_SOURCE = os.environ["TESSARY_DRAG_SOURCE"]
@@ -26,8 +24,6 @@ DRAG_SOURCE = os.environ["TESSARY_DRAG_SOURCE"]
 # Centres of the other controls in the form's design units (the window scales them with its font).
 STATUS_EDIT = (114, 42)
 CHECK_BOX = (60, 144)
-# Parts of the window that a save does not change: the buttons, the labels, the group boxes.
-STILL_REGIONS = [(0, 0, 228, 30), (0, 74, 228, 94), (0, 106, 228, 250)]
 
 
 class Tessary:
@@ -116,12 +112,6 @@ class Tessary:
 
     def close(self):
         self.keys(self.window, "alt+F4")  # openbox's close, as the close box does
-
-
-def differing_share(a, b):
-    """The share of pixels that differ between two pictures of the same size."""
-    difference = np.asarray(ImageChops.difference(a, b)).any(axis=2)
-    return difference.mean()
 
 
 class WindowOnDisplayTest(unittest.TestCase):

@@ -5,6 +5,7 @@ Environment: TESSARY_EXE (tessary.exe), TESSARY_WINE_RUN (scripts/wine-run.sh),
 TESSARY_SCREENSHOT (where the window's picture goes), TESSARY_DRAG_SOURCE (a program to drag
 files from)."""
 import os
+import select
 import subprocess
 import sys
 import tempfile
@@ -15,7 +16,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from psd_expectations import assert_psd_shows  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
 from x_display import (ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BUTTON, SAVE_DIALOG,  # noqa: E402
-                       Display, saved)
+                       STILL_REGIONS, Display, differing_share, saved)
 
 PROGRAM = os.environ["TESSARY_EXE"]
 WINE_RUN = os.environ["TESSARY_WINE_RUN"]
@@ -54,7 +55,7 @@ class WindowsWindowTest(unittest.TestCase):
             with open(path, "wb") as out:
                 out.write(encode_rla(scene))
         # A file named on the command line loads at start, as "Open with" asks.
-        arguments = ["other.rla"] if "argument" in self._testMethodName else []
+        arguments = ["other.rla"] if "argument" in self._testMethodName else ["frame.rla"] if "during" in self._testMethodName else []
         self.process = subprocess.Popen([WINE_RUN, PROGRAM, *arguments], cwd=self.folder.name, env=self.display.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = self.display.wait_window(MAIN_WINDOW, timeout=60)
@@ -164,6 +165,57 @@ class WindowsWindowTest(unittest.TestCase):
         time.sleep(1)  # the load runs once the drop has been answered
         self.answer(self.open_dialog(SAVE_BUTTON, SAVE_DIALOG), windows_name(os.path.join(self.folder.name, "dropped")), "alt+s")
         assert_psd_shows(self, saved(os.path.join(self.folder.name, "dropped.psd")), self.scene)
+
+
+    def test_window_during_a_save(self):
+        """A save into a FIFO that is read only later holds the program in the middle of its
+        work: the window must stay painted, a click on Save must not be replayed afterwards,
+        and a close request must wait for the save to end."""
+        self.display.x("xdotool", "mousemove", "0", "0")
+        time.sleep(1)  # the render named at start-up has loaded
+        idle = self.display.grab(self.window)
+        pipe = os.path.join(self.folder.name, "pipe.psd")
+        os.mkfifo(pipe)
+        reader = os.open(pipe, os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            self.answer(self.open_dialog(SAVE_BUTTON, SAVE_DIALOG), windows_name(pipe), "alt+s")
+            ready, _, _ = select.select([reader], [], [], 20)
+            self.assertTrue(ready, "the save never wrote to the FIFO")
+            self.display.x("xdotool", "mousemove", "0", "0")
+            deadline = time.time() + 5
+            while True:
+                busy = self.display.grab(self.window)
+                shares = {box: differing_share(idle.crop(self.in_window(box)), busy.crop(self.in_window(box)))
+                          for box in STILL_REGIONS}
+                if max(shares.values()) < 0.02 or time.time() > deadline:
+                    break
+                time.sleep(0.25)
+            for box, share in shares.items():
+                self.assertLess(share, 0.02, "region %s is not painted during the save" % (box,))
+
+            self.click(SAVE_BUTTON)
+            self.display.x("xdotool", "windowactivate", "--sync", self.window)
+            self.display.x("xdotool", "key", "alt+F4", check=True)
+            time.sleep(1)
+            self.assertIsNone(self.process.poll(), "the close did not wait for the save")
+
+            os.set_blocking(reader, True)
+            written = bytearray()
+            while chunk := os.read(reader, 1 << 16):
+                written += chunk
+        finally:
+            os.close(reader)
+        self.assertEqual(self.process.wait(timeout=30), 0)
+        self.assertEqual(self.display.windows(SAVE_DIALOG), [], "a click made during the save was replayed")
+        with open(os.path.join(self.folder.name, "from-pipe.psd"), "wb") as out:
+            out.write(written)
+        assert_psd_shows(self, os.path.join(self.folder.name, "from-pipe.psd"), self.scene)
+
+    @staticmethod
+    def in_window(box):
+        """A box of the client area as a box of the window, whose frame Wine draws."""
+        left, top, right, bottom = box
+        return (left + FRAME_LEFT, top + FRAME_TOP, right + FRAME_LEFT, bottom + FRAME_TOP)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,8 @@ import os
 import subprocess
 import time
 
-from PIL import Image
+import numpy as np
+from PIL import Image, ImageChops
 
 # The titles of the program's windows, on every platform.
 MAIN_WINDOW = r"^Tessary V1\.0 \(ALPHA\)\.$"
@@ -15,6 +16,8 @@ SAVE_DIALOG = r"^Save As$"
 # Centres of the main window's buttons in its client area, in the form's design units.
 LOAD_BUTTON = (60, 16)
 SAVE_BUTTON = (170, 16)
+# Parts of the main window that a save does not change: the buttons, the labels, the group boxes.
+STILL_REGIONS = [(0, 0, 228, 30), (0, 74, 228, 94), (0, 106, 228, 250)]
 
 
 class Display:
@@ -91,3 +94,9 @@ def saved(path, timeout=20):
     while not os.path.exists(path) and time.time() < deadline:
         time.sleep(0.1)
     return path
+
+
+def differing_share(a, b):
+    """The share of pixels that differ between two pictures of the same size."""
+    difference = np.asarray(ImageChops.difference(a, b)).any(axis=2)
+    return difference.mean()
