@@ -1,6 +1,10 @@
 #include "control.h"
 
+#include "application.h"
 #include "win32_windows.h"
+#include "windows_names.h"
+
+#include <commctrl.h>
 
 namespace tessary::widgets {
 
@@ -29,8 +33,36 @@ void TControl::SetTabStop(bool tabStop) {
     ::SetWindowLongPtrW(widget_, GWL_STYLE, tabStop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
 }
 
+namespace {
+
+// The form's one tooltip window, which shows every control's hint.
+HWND HintWindowOf(HWND control) {
+    const HWND form = ::GetAncestor(control, GA_ROOT);
+    if (const auto hints = reinterpret_cast<HWND>(::GetPropW(form, L"TessaryHints"))) return hints;
+    const HWND hints = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr,
+                                         ::GetModuleHandleW(nullptr), nullptr);
+    ::SendMessageW(hints, TTM_SETDELAYTIME, TTDT_INITIAL, Application ? Application->HintPause() : 500);
+    ::SendMessageW(hints, TTM_SETDELAYTIME, TTDT_AUTOPOP, Application ? Application->HintHidePause() : 2500);
+    ::SetPropW(form, L"TessaryHints", hints);
+    return hints;
+}
+
+void ShowHint(HWND control, const std::string& hint) {
+    std::wstring text = WideName(hint);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = ::GetAncestor(control, GA_ROOT);
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text.data();
+    ::SendMessageW(HintWindowOf(control), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+}  // namespace
+
 // A control takes its parent's font unless it names one of its own; colours are painted as
-// the parent asks for them (WM_CTLCOLOR*). Hints are not shown on Windows.
+// the parent asks for them (WM_CTLCOLOR*).
 void TControl::Loaded() {
     const auto inherited = reinterpret_cast<HFONT>(::SendMessageW(::GetParent(widget_), WM_GETFONT, 0, 0));
     const bool ownFont = font_.Name || font_.Height || font_.Bold;
@@ -40,6 +72,7 @@ void TControl::Loaded() {
         ::SetWindowLongPtrW(widget_, GWL_EXSTYLE, extended & ~WS_EX_CLIENTEDGE);
         ::SetWindowPos(widget_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     }
+    if (showHint_ && !hint_.empty()) ShowHint(widget_, hint_);
 }
 
 }  // namespace tessary::widgets
