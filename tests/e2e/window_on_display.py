@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from psd_expectations import assert_psd_shows  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
 from x_display import (ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BUTTON, SAVE_DIALOG,  # noqa: E402
-                       STILL_REGIONS, Display, differing_share, saved)
+                       Display, saved, unpainted_regions)
 
 PROGRAM = os.environ["TESSARY"]
 DRAG_SOURCE = os.environ["TESSARY_DRAG_SOURCE"]
@@ -235,18 +235,12 @@ class WindowOnDisplayTest(unittest.TestCase):
             app.save(pipe)
             ready, _, _ = select.select([reader], [], [], 10)
             self.assertTrue(ready, "the save never wrote to the FIFO")
-            # The writer is now blocked on the full pipe; a busy machine may take a moment to paint.
-            deadline = time.time() + 5
-            while True:
-                busy = self.display.grab(app.window)
-                shares = {box: differing_share(idle.crop(tuple(round(v * app.scale) for v in box)),
-                                               busy.crop(tuple(round(v * app.scale) for v in box)))
-                          for box in STILL_REGIONS}
-                if max(shares.values()) < 0.02 or time.time() > deadline:
-                    break
-                time.sleep(0.25)
-            for box, share in shares.items():
-                self.assertLess(share, 0.02, "region %s is not painted during the save" % (box,))
+            # The writer is now blocked on the full pipe.
+            def scaled(box):
+                return tuple(round(v * app.scale) for v in box)
+
+            self.assertEqual(unpainted_regions(self.display, app.window, idle, scaled), {},
+                             "regions not painted during the save")
 
             app.click(SAVE_BUTTON)
             app.keys(app.window, "space")  # Save has the focus now

@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from psd_expectations import assert_psd_shows  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
 from x_display import (ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BUTTON, SAVE_DIALOG,  # noqa: E402
-                       STILL_REGIONS, Display, differing_share, saved)
+                       Display, saved, unpainted_regions)
 
 PROGRAM = os.environ["TESSARY_EXE"]
 WINE_RUN = os.environ["TESSARY_WINE_RUN"]
@@ -182,16 +182,8 @@ class WindowsWindowTest(unittest.TestCase):
             ready, _, _ = select.select([reader], [], [], 20)
             self.assertTrue(ready, "the save never wrote to the FIFO")
             self.display.x("xdotool", "mousemove", "0", "0")
-            deadline = time.time() + 5
-            while True:
-                busy = self.display.grab(self.window)
-                shares = {box: differing_share(idle.crop(self.in_window(box)), busy.crop(self.in_window(box)))
-                          for box in STILL_REGIONS}
-                if max(shares.values()) < 0.02 or time.time() > deadline:
-                    break
-                time.sleep(0.25)
-            for box, share in shares.items():
-                self.assertLess(share, 0.02, "region %s is not painted during the save" % (box,))
+            self.assertEqual(unpainted_regions(self.display, self.window, idle, self.in_window), {},
+                             "regions not painted during the save")
 
             self.click(SAVE_BUTTON)
             self.display.x("xdotool", "windowactivate", "--sync", self.window)

@@ -100,3 +100,17 @@ def differing_share(a, b):
     """The share of pixels that differ between two pictures of the same size."""
     difference = np.asarray(ImageChops.difference(a, b)).any(axis=2)
     return difference.mean()
+
+
+def unpainted_regions(display, window, idle, place, timeout=5):
+    """The still regions of `window` that differ from the picture `idle` (more than 2% of their
+    pixels), waiting a moment for a busy machine to paint; `place` turns a region of the client
+    area into one of the window's picture."""
+    deadline = time.time() + timeout
+    while True:
+        busy = display.grab(window)
+        shares = {box: differing_share(idle.crop(place(box)), busy.crop(place(box))) for box in STILL_REGIONS}
+        unpainted = {box: share for box, share in shares.items() if share >= 0.02}
+        if not unpainted or time.time() > deadline:
+            return unpainted
+        time.sleep(0.25)
