@@ -65,6 +65,9 @@ class Tessary:
             self.display.x("xdotool", "key", "Escape", check=True)
         else:
             self.display.x("xdotool", "type", "--delay", "2", text, check=True)
+            # The name field's completion list follows the typing; on a slow machine (or under
+            # the sanitizers) it may still be open and would take the Return for itself.
+            time.sleep(0.5)
             self.display.x("xdotool", "key", "Return", check=True)
         if not self.display.wait_gone(dialog):
             raise AssertionError("the dialog stayed open")
@@ -147,7 +150,9 @@ class WindowOnDisplayTest(unittest.TestCase):
 
     def assert_alive_and(self, loaded):
         self.assertTrue(self.app.running(), "the program ended")
-        self.assertEqual(self.app.status_text(), loaded)
+        # A load may still be running on a busy machine (or under the sanitizers), and a click
+        # made meanwhile is discarded: the loaded name is waited for.
+        self.assertEqual(self.app.wait_status_text(loaded) if loaded else self.app.status_text(), loaded)
 
     def test_dialogs_boxes_loads_and_saves(self):
         app = self.app = Tessary(self.display)
