@@ -1,7 +1,7 @@
 #pragma once
 
 #include "component.h"
-#include "font_spec.h"
+#include "font_settings.h"
 #include "native_widget.h"
 
 #include <optional>
@@ -30,14 +30,14 @@ public:
     void Loaded() override;
 
     // The text colour and font the description gives, and the background colour.
-    const FontSpec& Font() const { return font_; }
+    const FontSettings& Font() const { return font_; }
     const std::optional<TColor>& Colour() const { return colour_; }
 
 private:
     void SetTabStop(bool tabStop);
 
     NativeWidget widget_;
-    FontSpec font_;
+    FontSettings font_;
     std::optional<TColor> colour_;
     std::optional<int> tabOrder_;
     std::string hint_;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "component.h"
-#include "font_spec.h"
+#include "font_settings.h"
 #include "native_widget.h"
 
 #include <functional>
@@ -73,7 +73,7 @@ private:
     std::unique_ptr<FormWindow> window_;
     std::map<std::string, TNotifyEvent> methods_;
     std::vector<std::unique_ptr<TComponent>> components_;
-    FontSpec font_;
+    FontSettings font_;
     std::optional<TColor> colour_;
     int clientWidth_ = 0;
     int clientHeight_ = 0;

@@ -16,10 +16,10 @@ std::map<QString, QString>& BoldFaces() {
 
 void SetBoldFace(const QString& family, const QString& boldFamily) { BoldFaces()[family] = boldFamily; }
 
-QFont QtFont(const FontSpec& spec, QFont font) {
-    if (spec.Name) font.setFamily(QString::fromStdString(*spec.Name));
-    if (spec.Height) font.setPixelSize(*spec.Height);
-    if (spec.Bold) font.setBold(*spec.Bold);
+QFont QtFont(const FontSettings& settings, QFont font) {
+    if (settings.Name) font.setFamily(QString::fromStdString(*settings.Name));
+    if (settings.Height) font.setPixelSize(*settings.Height);
+    if (settings.Bold) font.setBold(*settings.Bold);
     if (font.bold()) {
         const auto face = BoldFaces().find(font.family());
         if (face != BoldFaces().end() && !QFontDatabase::styles(font.family()).contains(QLatin1String("Bold")))
@@ -28,12 +28,12 @@ QFont QtFont(const FontSpec& spec, QFont font) {
     return font;
 }
 
-void ApplyTextColour(const FontSpec& spec, QPalette& palette) {
-    if (!spec.Colour) return;
+void ApplyTextColour(const FontSettings& settings, QPalette& palette) {
+    if (!settings.Colour) return;
     // A disabled control keeps the style's greyed text.
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            palette.setColor(group, role, QtColour(*spec.Colour));
+            palette.setColor(group, role, QtColour(*settings.Colour));
 }
 
 QColor QtColour(const TColor& colour) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "font_spec.h"
+#include "font_settings.h"
 
 #include <QColor>
 #include <QFont>
@@ -10,9 +10,9 @@
 namespace tessary::widgets {
 
 // A font setting applied to the font a widget would otherwise inherit.
-QFont QtFont(const FontSpec& spec, QFont inherited);
+QFont QtFont(const FontSettings& settings, QFont inherited);
 // The setting's colour, if any, as the text colour of every enabled state.
-void ApplyTextColour(const FontSpec& spec, QPalette& palette);
+void ApplyTextColour(const FontSettings& settings, QPalette& palette);
 QColor QtColour(const TColor& colour);
 
 // Names a face to draw a family's bold in, for families that have no bold of their own

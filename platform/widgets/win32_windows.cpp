@@ -24,15 +24,15 @@ void SetWindowTextUtf8(HWND window, const std::string& text) { ::SetWindowTextW(
 
 TControl* ControlOf(HWND window) { return reinterpret_cast<TControl*>(::GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
-HFONT MakeFont(const FontSpec& spec, HFONT inherited) {
+HFONT MakeFont(const FontSettings& settings, HFONT inherited) {
     LOGFONTW font{};
     ::GetObjectW(inherited ? inherited : ::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-    if (spec.Name) {
-        const std::wstring face = WideName(*spec.Name);
+    if (settings.Name) {
+        const std::wstring face = WideName(*settings.Name);
         lstrcpynW(font.lfFaceName, face.c_str(), LF_FACESIZE);
     }
-    if (spec.Height) font.lfHeight = -*spec.Height;
-    if (spec.Bold) font.lfWeight = *spec.Bold ? FW_BOLD : FW_NORMAL;
+    if (settings.Height) font.lfHeight = -*settings.Height;
+    if (settings.Bold) font.lfWeight = *settings.Bold ? FW_BOLD : FW_NORMAL;
     return ::CreateFontIndirectW(&font);
 }
 

@@ -23,7 +23,7 @@ void SetWindowTextUtf8(HWND window, const std::string& text);
 TControl* ControlOf(HWND window);
 
 // A font as the setting asks for it, starting from `inherited`; fonts live as long as the program.
-HFONT MakeFont(const FontSpec& spec, HFONT inherited);
+HFONT MakeFont(const FontSettings& settings, HFONT inherited);
 COLORREF ColourRef(const TColor& colour);
 // A brush of that colour, made once per colour.
 HBRUSH BrushOf(const TColor& colour);

@@ -1,10 +1,10 @@
-#include "font_spec.h"
+#include "font_settings.h"
 
 #include <cstdlib>
 
 namespace tessary::widgets {
 
-bool FontSpec::Take(const Property& property) {
+bool FontSettings::Take(const Property& property) {
     if (property.Name == "Font.Name") {
         Name = property.AsString();
     } else if (property.Name == "Font.Height") {

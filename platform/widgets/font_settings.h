@@ -22,7 +22,7 @@ TColor NamedColour(const Property& property);
 
 // The Font.Name, Font.Height, Font.Style and Font.Color settings of one control. Settings
 // left out are taken from the font the control would otherwise inherit.
-class FontSpec {
+class FontSettings {
 public:
     // Takes a Font.* property; false for any other.
     bool Take(const Property& property);
