@@ -17,10 +17,10 @@
 namespace tessary::bench {
 namespace {
 
-struct SilentLink : WindowLink {
-    void SetProgressBar1(int) override {}
-    void SetProgressBar2(int) override {}
-    bool CheckBox1Checked() const override { return false; }
+struct SilentLink : ConversionLink {
+    void ShowStepProgress(int) override {}
+    void ShowSaveProgress(int) override {}
+    bool ForceBackground() const override { return false; }
 };
 
 // Inputs are made once per shape and kept for the whole run.
@@ -33,8 +33,8 @@ const std::vector<std::uint8_t>& File(std::int32_t width, std::int32_t height, i
 
 std::unique_ptr<Converter> Loaded(SilentLink& link, const std::vector<std::uint8_t>& file) {
     auto converter = std::make_unique<Converter>(link);
-    converter->State.FileBuffer.Allocate(file.size());
-    std::memcpy(converter->State.FileBuffer.Data(), file.data(), file.size());
+    converter->FileBuffer.Allocate(file.size());
+    std::memcpy(converter->FileBuffer.Data(), file.data(), file.size());
     converter->DecodeImage();
     return converter;
 }
@@ -86,12 +86,11 @@ void BM_BuildLayer(benchmark::State& state) {
     SilentLink link;
     auto converter = Loaded(link, File(1920, 1080, static_cast<int>(state.range(0)), Content::MostlyRuns));
     std::vector<std::uint8_t> row(1920);
-    converter->State.CurrentId = 1;
     for (auto _ : state) {
-        converter->BuildLayer();
+        const LayerSelection layer = converter->BuildLayer(1);
         for (std::int32_t k = 0; k < 1080; ++k) {
-            if (converter->LayerRowIsEmpty(k)) continue;
-            for (int channel = 0; channel < 4; ++channel) converter->BuildLayerRow(k, channel, row.data());
+            if (converter->LayerRowIsEmpty(layer, k)) continue;
+            for (int channel = 0; channel < 4; ++channel) converter->BuildLayerRow(layer, k, channel, row.data());
         }
         benchmark::DoNotOptimize(row.data());
     }
@@ -129,7 +128,7 @@ void BM_FindObjectBoxes(benchmark::State& state) {
     SilentLink link;
     auto converter = Loaded(link, File(3840, 2160, static_cast<int>(state.range(0)), Content::MostlyRuns));
     const ConversionState& s = converter->State;
-    for (auto _ : state) benchmark::DoNotOptimize(FindObjectBoxes(s.ObjectIds.Data(), s.Width(), s.Height()));
+    for (auto _ : state) benchmark::DoNotOptimize(FindObjectBoxes(s.ObjectIds.Data(), s.Width(), s.Frame.Held()));
     state.SetItemsProcessed(state.iterations() * 3840 * 2160);
 }
 

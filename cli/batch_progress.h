@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_link.h"
+#include "conversion_link.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,18 +55,18 @@ private:
 };
 
 // What one worker's conversion sees: rows decoded while loading, layers written while saving.
-class WorkerLink : public WindowLink {
+class WorkerLink : public ConversionLink {
 public:
     WorkerLink(BatchProgress& batch, std::size_t worker, bool forceBackground)
         : batch_(batch), worker_(worker), forceBackground_(forceBackground) {}
 
-    void SetProgressBar1(int position) override {
+    void ShowStepProgress(int position) override {
         if (!writing_) batch_.Decoded(worker_, position);
     }
-    void SetProgressBar2(int position) override {
+    void ShowSaveProgress(int position) override {
         if (writing_) batch_.Written(worker_, position);
     }
-    bool CheckBox1Checked() const override { return forceBackground_; }
+    bool ForceBackground() const override { return forceBackground_; }
     void StartWriting(bool writing) { writing_ = writing; }
 
 private:

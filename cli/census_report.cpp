@@ -9,11 +9,14 @@ namespace tessary {
 
 const char* const kTsvHeader = "file\twidth\theight\tid\tpixels\n";
 
+// Only the pixels the file holds count: the rest of the canvas belongs to no object.
 std::vector<IdCount> CountPixels(const ConversionState& state) {
     std::vector<std::uint64_t> pixels(kIdCount);
-    const std::uint16_t* ids = state.ObjectIds.Data();
-    const std::size_t count = state.PixelCount();
-    for (std::size_t p = 0; p < count; ++p) ++pixels[ids[p]];
+    const PixelRect held = state.Frame.Held();
+    for (std::int32_t row = held.Top; row < held.Bottom; ++row) {
+        const std::uint16_t* ids = state.IdRow(row);
+        for (std::int32_t x = held.Left; x < held.Right; ++x) ++pixels[ids[x]];
+    }
     std::vector<IdCount> counts;
     const std::vector<std::string> names = LayerNames(state);
     const bool nodes = state.Layout && state.Layout->IdIsNode;
@@ -74,11 +77,15 @@ std::string CensusReport(const std::string& input, const ConversionState& state,
     const std::string layout = state.Layout ? LayoutSummary(*state.Layout) : "";
     const std::string width = std::to_string(state.Width());
     const std::string height = std::to_string(state.Height());
+    const bool overscan = state.Frame.OverscanColumns() > 0 || state.Frame.OverscanRows() > 0;
+    const std::string overscanColumns = std::to_string(state.Frame.OverscanColumns());
+    const std::string overscanRows = std::to_string(state.Frame.OverscanRows());
     std::string report;
     switch (format) {
     case ListFormat::Text:
         report = input + ": " + width + " x " + height + " pixels, " + std::to_string(counts.size()) + " object IDs\n";
         if (!layout.empty()) report += "  layout: " + layout + "\n";
+        if (overscan) report += "  overscan: " + overscanColumns + " columns, " + overscanRows + " rows outside the frame\n";
         for (const IdCount& count : counts) {
             char line[64];
             std::snprintf(line, sizeof line, "  object %3d: %llu pixels", count.Id, static_cast<unsigned long long>(count.Pixels));
@@ -90,7 +97,9 @@ std::string CensusReport(const std::string& input, const ConversionState& state,
         for (std::size_t i = 0; i < counts.size(); ++i)
             report += (i ? ", " : "") + std::string("{\"id\": ") + std::to_string(counts[i].Id) +
                       ", \"pixels\": " + std::to_string(counts[i].Pixels) + ", \"name\": " + JsonString(counts[i].Name) + "}";
-        report += "], \"layout\": " + JsonString(layout) + "}\n";
+        report += "], \"layout\": " + JsonString(layout);
+        if (overscan) report += ", \"overscan\": {\"columns\": " + overscanColumns + ", \"rows\": " + overscanRows + "}";
+        report += "}\n";
         break;
     case ListFormat::Tsv:
         for (const IdCount& count : counts)

@@ -9,12 +9,12 @@
 namespace tessary {
 
 void LoadForConversion(Converter& converter, const std::string& input, const CliOptions& options) {
-    converter.State.IdRequest = options.IdChannel;
-    converter.State.Unpremultiply = options.Unpremultiply;
-    converter.State.KeepLowBytes = options.Depth == 16;
+    converter.Options.IdRequest = options.IdChannel;
+    converter.Options.Unpremultiply = options.Unpremultiply;
+    converter.Options.KeepLowBytes = options.Depth == 16;
     std::string found;
     const auto describe = [&] {
-        const InputBytes& bytes = converter.State.FileBuffer;
+        const InputBytes& bytes = converter.FileBuffer;
         char text[96];
         if (bytes.Size() <= rla::kFormatMarkOffset)
             std::snprintf(text, sizeof text, "the file holds only %zu bytes", bytes.Size());

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "frame_geometry.h"
 #include "growing_array.h"
-#include "input_bytes.h"
 #include "object_boxes.h"
 #include "rla_header.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -24,31 +23,29 @@ static_assert(sizeof(SourcePixel) == 6);
 // The channel blocks of a row, in file order; each fills one field of SourcePixel.
 enum SourceSlot : int { kRedSlot, kGreenSlot, kBlueSlot, kMatteSlot, kExtraSlot, kObjectIdSlot, kSourceSlots };
 
-// Everything a conversion knows. The decoded image is kept as one plane per channel block so
-// that runs decode to plain fills and layer rows are built from contiguous bytes; in each
-// plane row r, column c is entry r * (LastColumn + 1) + c.
+// How a file is to be decoded: from the command line's options, or the window's defaults.
+struct DecodeOptions {
+    IdChannelRequest IdRequest;  // which channel holds the IDs, when the user says
+    bool Unpremultiply = false;  // divide premultiplied colour by the matte after decoding
+    bool KeepLowBytes = false;   // the output wants 16-bit colour and matte
+};
+
+// What a decode leaves: the picture, its object IDs and their census. The decoded image is kept
+// as one plane per channel block so that runs decode to plain fills and layer rows are built
+// from contiguous bytes; in each plane row r, column c is entry r * (LastColumn + 1) + c.
 struct ConversionState {
-    InputBytes FileBuffer;
-    double ProgressStep = 0;
     GrowingArray<std::uint8_t> SourcePixels;  // kSourceSlots planes of W x H bytes
     GrowingArray<std::uint16_t> ObjectIds;     // W x H: the object ID of every pixel
+    GrowingArray<std::uint8_t> LowBytes;       // with LowBytesKept: the low bytes of red, green, blue, matte
+    bool LowBytesKept = false;
+    FrameGeometry Frame;                       // the canvas and the pixels the file holds on it
     ObjectBoxes Boxes;                         // from the census: the box around each ID's pixels
     std::vector<std::uint8_t> IdPresent;       // from the census: 1 for each ID that occurs
     std::vector<std::uint16_t> ObjectIdList;   // the IDs that occur, ascending
-    GrowingArray<std::uint32_t> RowOffsets;
-    std::int32_t RowIndex = 0;
     std::int32_t LastColumn = 0;
     std::int32_t LastRow = 0;
-    std::size_t ReadPos = 0;
-    std::size_t RowStart = 0;  // plane index of the current row's first pixel
     std::int32_t LastIdIndex = 0;
-    std::int32_t CurrentId = 0;
-    bool ForcedLayer = false;  // the layer of CurrentId is the opaque copy of the picture
 
-    IdChannelRequest IdRequest;         // which channel holds the IDs, when the user says
-    bool Unpremultiply = false;         // divide premultiplied colour by the matte after decoding
-    bool KeepLowBytes = false;          // keep 16-bit colour and matte: LowBytes beside the planes
-    GrowingArray<std::uint8_t> LowBytes;  // with KeepLowBytes: the low bytes of red, green, blue, matte
     std::optional<RlaLayout> Layout;    // what the header declared; nothing for six one-byte blocks
     std::vector<std::string> NodeNames; // by node render ID, from a 3ds Max name table
     std::vector<std::string> Warnings;  // about the last file decoded, for the command line

@@ -4,23 +4,23 @@
 
 namespace tessary {
 
-void Converter::BuildLayer() {
+LayerSelection Converter::BuildLayer(std::uint16_t id) const {
     // The forced background is the whole picture, opaque, on the layer of object 0.
-    State.ForcedLayer = Link.CheckBox1Checked() && State.CurrentId == 0;
+    return {id, Link.ForceBackground() && id == 0};
 }
 
 // Rows outside the box of the layer's object hold none of its pixels.
-bool Converter::LayerRowIsEmpty(std::int32_t row) const {
-    const ObjectBox& box = State.Boxes[static_cast<std::size_t>(State.CurrentId)];
-    return !State.ForcedLayer && (row < box.Top || row >= box.Bottom);
+bool Converter::LayerRowIsEmpty(const LayerSelection& layer, std::int32_t row) const {
+    const ObjectBox& box = State.Boxes[layer.Id];
+    return !layer.Forced && (row < box.Top || row >= box.Bottom);
 }
 
-void Converter::BuildLayerRow(std::int32_t row, int channel, std::uint8_t* out, std::int32_t left,
-                              std::int32_t right) const {
+void Converter::BuildLayerRow(const LayerSelection& layer, std::int32_t row, int channel, std::uint8_t* out,
+                              std::int32_t left, std::int32_t right) const {
     const ConversionState& s = State;
     const std::size_t columns = static_cast<std::size_t>(right - left);
     const std::uint8_t* source = s.PlaneRow(channel == 0 ? kMatteSlot : kRedSlot + channel - 1, row) + left;
-    if (s.ForcedLayer) {
+    if (layer.Forced) {
         if (channel == 0)
             std::memset(out, 255, columns);
         else
@@ -32,7 +32,7 @@ void Converter::BuildLayerRow(std::int32_t row, int channel, std::uint8_t* out, 
     const std::uint16_t* __restrict ids = s.IdRow(row) + left;
     const std::uint8_t* __restrict from = source;
     std::uint8_t* __restrict to = out;
-    const auto id = static_cast<std::uint16_t>(s.CurrentId);
+    const std::uint16_t id = layer.Id;
     // A mask rather than a branch, so that the loop runs on whole vectors.
     for (std::size_t x = 0; x < columns; ++x) to[x] = from[x] & static_cast<std::uint8_t>(-(ids[x] == id));
 }
@@ -48,20 +48,20 @@ void Interleave(const std::uint8_t* high, const std::uint8_t* low, std::uint8_t*
 }
 }  // namespace
 
-void Converter::BuildLayerRow16(std::int32_t row, int channel, std::uint8_t* out) const {
+void Converter::BuildLayerRow16(const LayerSelection& layer, std::int32_t row, int channel, std::uint8_t* out) const {
     const ConversionState& s = State;
     const auto columns = static_cast<std::size_t>(s.Width());
     const int slot = channel == 0 ? kMatteSlot : kRedSlot + channel - 1;
-    if (s.ForcedLayer && channel == 0) {
+    if (layer.Forced && channel == 0) {
         std::memset(out, 255, 2 * columns);
         return;
     }
     const std::uint8_t* high = s.PlaneRow(slot, row);
     const std::uint8_t* low = s.LowRow(slot, row);
-    if (s.ForcedLayer) return Interleave(high, low, out, columns);
+    if (layer.Forced) return Interleave(high, low, out, columns);
     // As in the 8-bit rows: a mask rather than a branch.
     const std::uint16_t* ids = s.IdRow(row);
-    const auto id = static_cast<std::uint16_t>(s.CurrentId);
+    const std::uint16_t id = layer.Id;
     for (std::size_t x = 0; x < columns; ++x) {
         const auto mask = static_cast<std::uint8_t>(-(ids[x] == id));
         out[2 * x] = high[x] & mask;

@@ -21,7 +21,9 @@ std::vector<std::string> LayerNames(const ConversionState& state) {
         const int id = state.ObjectIdList[i];
         // Node IDs are kept one higher than in the file, so that "no node" (0xFFFF) comes first.
         const int node = id - 1;
-        std::string name = i == 0                                                    ? "Background"
+        // The lowest layer is the background; of node IDs, only the pixels of no node are.
+        const bool background = nodes ? id == 0 : i == 0;
+        std::string name = background                                                 ? "Background"
                            : nodes && node < static_cast<int>(state.NodeNames.size()) ? state.NodeNames[node]
                            : ObjectName(nodes ? node : id);
         if (name.empty()) name = ObjectName(node);
@@ -35,7 +37,9 @@ std::vector<std::string> LayerNames(const ConversionState& state) {
 bool IsPlainLayerName(const std::string& name) {
     if (name == "Background") return true;
     if (!name.starts_with("Object") || name.size() < 10 || name.size() > 11) return false;
-    return name.find_first_not_of("0123456789", 6) == std::string::npos;
+    if (name.find_first_not_of("0123456789", 6) != std::string::npos) return false;
+    // Only the fixed record's own spelling: "Object00012" is a node's name, not ID 12's.
+    return ObjectName(std::stoi(name.substr(6))) == name;
 }
 
 }  // namespace tessary

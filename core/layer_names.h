@@ -8,8 +8,9 @@
 namespace tessary {
 
 // The name of every layer, in the order of ObjectIdList: the lowest is "Background", the others
-// "Object" and their ID in at least four digits (Object0009, Object65535), or, where the IDs
-// are 3ds Max's node render IDs, the node's name from the file's table, made unique.
+// "Object" and their ID in at least four digits (Object0009, Object65535). Where the IDs are
+// 3ds Max's node render IDs, the pixels of no node are "Background" and each node's layer
+// takes its name from the file's table, made unique.
 std::vector<std::string> LayerNames(const ConversionState& state);
 
 // Whether `name` is one of the names that the fixed layer records carry (Background, Object

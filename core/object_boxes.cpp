@@ -19,13 +19,14 @@ void Extend(ObjectBox& box, std::int32_t row, std::int32_t first, std::int32_t l
 }
 }  // namespace
 
-ObjectBoxes FindObjectBoxes(const std::uint16_t* ids, std::int32_t width, std::int32_t height) {
+ObjectBoxes FindObjectBoxes(const std::uint16_t* ids, std::int32_t stride, const PixelRect& area) {
     ObjectBoxes boxes(kIdCount);
-    for (std::int32_t row = 0; row < height; ++row) {
-        const std::uint16_t* line = ids + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
+    const std::int32_t width = area.Right;
+    for (std::int32_t row = area.Top; row < area.Bottom; ++row) {
+        const std::uint16_t* line = ids + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride);
         // Objects come in runs along a row, so a box changes only where a run ends. A run is
         // crossed four IDs at a time while they all equal its first.
-        std::int32_t start = 0;
+        std::int32_t start = area.Left;
         while (start < width) {
             const std::uint16_t id = line[start];
             const std::uint64_t four = 0x0001000100010001ULL * id;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame_geometry.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -19,8 +21,9 @@ constexpr int kIdCount = 65536;
 // One box per possible ID, indexed by the ID.
 using ObjectBoxes = std::vector<ObjectBox>;
 
-// The boxes of all IDs in one pass over a plane of object IDs, `height` rows of `width` IDs,
-// top row first. Takes the decoded plane only, so it does not depend on how it was decoded.
-ObjectBoxes FindObjectBoxes(const std::uint16_t* ids, std::int32_t width, std::int32_t height);
+// The boxes of all IDs in one pass over the pixels of `area` in a plane of object IDs, rows of
+// `stride` IDs, top row first. Takes the decoded plane only, so it does not depend on how it
+// was decoded.
+ObjectBoxes FindObjectBoxes(const std::uint16_t* ids, std::int32_t stride, const PixelRect& area);
 
 }  // namespace tessary

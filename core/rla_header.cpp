@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <tuple>
 
 namespace tessary {
 
 namespace {
 
 int U16(const std::uint8_t* bytes, std::size_t at) { return (bytes[at] << 8) | bytes[at + 1]; }
+// Window edges are signed: a region may start left of or below the frame.
+int S16(const std::uint8_t* bytes, std::size_t at) { return static_cast<std::int16_t>(U16(bytes, at)); }
 
 std::string Text(const std::uint8_t* bytes, std::size_t at, std::size_t length) {
     const auto* begin = reinterpret_cast<const char*>(bytes + at);
@@ -19,7 +22,7 @@ std::string Text(const std::uint8_t* bytes, std::size_t at, std::size_t length) 
 }
 
 RlaWindow Window(const std::uint8_t* bytes, std::size_t at) {
-    return {U16(bytes, at), U16(bytes, at + 2), U16(bytes, at + 4), U16(bytes, at + 6)};
+    return {S16(bytes, at), S16(bytes, at + 2), S16(bytes, at + 4), S16(bytes, at + 6)};
 }
 
 constexpr int kRevisionStandard = 0xFFFE;
@@ -28,8 +31,13 @@ constexpr int kStorageFloat = 4;
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+constexpr char kKnownLetters[] = "ZEOUNRCBIGTVWMLDPA";
+
+// Releases differ in the case of their name ("3ds max", "3ds Max 2024").
 bool IsMaxProgram(const std::string& program) {
-    return StartsWith(program, "3ds max") || StartsWith(program, "3DStudioMAX") || StartsWith(program, "Autodesk VIZ");
+    std::string lower = program;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return StartsWith(lower, "3ds max") || StartsWith(lower, "3dstudiomax") || StartsWith(lower, "autodesk viz");
 }
 
 // 3ds Max's extra channels in file order: letter and bytes per pixel. Every byte plane, floats'
@@ -100,35 +108,73 @@ void ChooseStandardId(RlaLayout& layout, int auxFirst, int auxCount, const std::
 
 }  // namespace
 
-std::optional<RlaLayout> DescribeLayout(const std::uint8_t* bytes, const IdChannelRequest& request) {
+std::string MaxChannelLetters(const std::string& program) {
+    const std::size_t colon = program.find(':');
+    const std::size_t open = program.find('(', colon == std::string::npos ? 0 : colon);
+    if (open == std::string::npos) return "";
+    const std::size_t close = program.find(')', open);
+    std::string letters;
+    for (const char c : program.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1))
+        if (c >= 'A' && c <= 'Z') letters += c;
+    return letters;
+}
+
+namespace {
+
+HeaderVerdict Refuse(std::string message) {
+    HeaderVerdict verdict;
+    verdict.Which = HeaderVerdict::Kind::Unsupported;
+    verdict.Refusal = std::move(message);
+    return verdict;
+}
+
+HeaderVerdict NotSupported(const std::string& what) { return Refuse("RLA layout not supported: " + what); }
+
+}  // namespace
+
+HeaderVerdict ReadHeader(const std::uint8_t* bytes, const IdChannelRequest& request) {
     using namespace rla_header;
     const int revision = U16(bytes, kRevision);
     const int colours = U16(bytes, kColourChannels), mattes = U16(bytes, kMatteChannels), auxes = U16(bytes, kAuxChannels);
+    // The standard and 3ds Max revisions mark an RLA header; a writer that leaves the revision
+    // at 0 still counts its colour channels.
+    const bool rlaHeader = revision == kRevisionStandard || revision == kRevisionMax ||
+                           (revision == 0 && colours >= 1 && colours <= 3);
+    if (!rlaHeader) return {};
+
     // A bit count of 0 means 8, as other readers take it.
     const auto bits = [&](std::size_t at) { return U16(bytes, at) == 0 ? 8 : U16(bytes, at); };
     const int colourBits = bits(kColourBits), matteBits = bits(kMatteBits), auxBits = bits(kAuxBits);
     const int colourStorage = U16(bytes, kColourStorage), matteStorage = U16(bytes, kMatteStorage),
               auxStorage = U16(bytes, kAuxStorage);
-    if (revision != kRevisionStandard && revision != kRevisionMax && revision != 0) return std::nullopt;
-    if (colours < 1 || colours > 3 || mattes > 1 || auxes > 8) return std::nullopt;
-    if (!ValidBits(colourBits) || (mattes > 0 && !ValidBits(matteBits)) || (auxes > 0 && !ValidBits(auxBits)))
-        return std::nullopt;
-    if (!ValidStorage(colourStorage) || !ValidStorage(matteStorage) || !ValidStorage(auxStorage)) return std::nullopt;
+    if (colours < 1 || colours > 3) return NotSupported(std::to_string(colours) + " colour channels");
+    if (mattes > 1) return NotSupported(std::to_string(mattes) + " matte channels");
+    if (auxes > 8) return NotSupported(std::to_string(auxes) + " aux channels");
+    for (const auto& [count, depth, storage, what] :
+         {std::tuple{colours, colourBits, colourStorage, "colour"}, {mattes, matteBits, matteStorage, "matte"},
+          {auxes, auxBits, auxStorage, "aux"}}) {
+        if (count == 0) continue;
+        if (!ValidBits(depth)) return NotSupported(std::to_string(depth) + "-bit " + what);
+        if (!ValidStorage(storage)) return NotSupported(std::string(what) + " storage type " + std::to_string(storage));
+    }
 
-    RlaLayout layout;
+    HeaderVerdict verdict;
+    verdict.Which = HeaderVerdict::Kind::Layout;
+    RlaLayout& layout = verdict.Layout;
     const std::string program = Text(bytes, kProgram, kProgramLength);
     const bool maxFile = revision == kRevisionMax || IsMaxProgram(program);
     layout.Writer = maxFile ? "3ds Max" : "standard";
+    layout.FormatMark = bytes[rla::kFormatMarkOffset] == rla::kFormatMark;
     layout.Full = Window(bytes, kFullWindow);
     layout.Active = Window(bytes, kActiveWindow);
-    const auto inside = [](const RlaWindow& w) { return w.Left <= w.Right && w.Bottom <= w.Top; };
-    if (!inside(layout.Full) || !inside(layout.Active)) return std::nullopt;
-    if (layout.Active.Left < layout.Full.Left || layout.Active.Right > layout.Full.Right ||
-        layout.Active.Bottom < layout.Full.Bottom || layout.Active.Top > layout.Full.Top)
-        return std::nullopt;
+    // Windows that hold no pixels declare nothing: the six-block reading still takes such a
+    // file by its format mark, whose first words it reads as sizes.
+    for (const RlaWindow& window : {layout.Full, layout.Active})
+        if (window.Left > window.Right || window.Bottom > window.Top) return {};
 
     static const char* const kColourNames[] = {"red", "green", "blue"};
-    for (int c = 0; c < colours; ++c) layout.Channels.push_back(GroupChannel(kColourNames[c], colourStorage, colourBits, maxFile));
+    for (int c = 0; c < colours; ++c)
+        layout.Channels.push_back(GroupChannel(colours == 1 ? "grey" : kColourNames[c], colourStorage, colourBits, maxFile));
     layout.Colour = colours;
     if (mattes == 1) {
         layout.Matte = static_cast<int>(layout.Channels.size());
@@ -139,12 +185,11 @@ std::optional<RlaLayout> DescribeLayout(const std::uint8_t* bytes, const IdChann
         layout.Channels.push_back(GroupChannel("aux" + std::to_string(a + 1), auxStorage, auxBits, maxFile));
 
     if (maxFile) {
-        const auto open = program.find('(');
-        std::string letters = open == std::string::npos ? "" : program.substr(open + 1);
-        letters = letters.substr(0, letters.find(')'));
+        const std::string letters = MaxChannelLetters(program);
+        std::string unknown;
         for (const char letter : letters)
-            if (std::isalpha(static_cast<unsigned char>(letter)) && std::string("ZEOUNRCBIGTVWMLDPA").find(letter) == std::string::npos)
-                layout.UnknownLetters += letter;
+            if (std::string(kKnownLetters).find(letter) == std::string::npos) unknown += letter;
+        if (!unknown.empty()) return NotSupported("3ds Max channels this reader does not know (" + unknown + ")");
         for (const MaxChannel& extra : kMaxChannels) {
             if (letters.find(extra.Letter) == std::string::npos) continue;
             RlaChannel channel;
@@ -173,7 +218,13 @@ std::optional<RlaLayout> DescribeLayout(const std::uint8_t* bytes, const IdChann
             ChooseStandardId(layout, auxFirst, auxes, Text(bytes, kAuxDescription, kAuxDescriptionLength));
         }
     }
-    return layout;
+    return verdict;
+}
+
+std::optional<RlaLayout> DescribeLayout(const std::uint8_t* bytes, const IdChannelRequest& request) {
+    HeaderVerdict verdict = ReadHeader(bytes, request);
+    if (verdict.Which != HeaderVerdict::Kind::Layout) return std::nullopt;
+    return std::move(verdict.Layout);
 }
 
 std::string LayoutSummary(const RlaLayout& layout) {
@@ -182,6 +233,8 @@ std::string LayoutSummary(const RlaLayout& layout) {
     for (const auto& [flag, letter] : {std::pair{layout.Fragments, "L"}, {layout.NodeNames, "D"}, {layout.RenderInfo, "P"},
                                        {layout.Straight, "A"}})
         if (flag) channels += std::string(" ") + letter;
+    // Two colour channels are red and green; the reader makes blue 0.
+    if (layout.Colour == 2) channels += ", no blue";
     const RlaChannel& colour = layout.Channels.front();
     std::string summary = layout.Writer + ", " + channels + ", " +
                           (colour.Float ? std::string("float") : std::to_string(colour.Bits) + "-bit") + " colour, ";
@@ -195,7 +248,8 @@ std::string LayoutSummary(const RlaLayout& layout) {
 namespace tessary {
 
 bool IsReadableRla(const std::uint8_t* bytes, std::size_t size) {
-    return (size >= rla_header::kSize && DescribeLayout(bytes)) || PassesFormatTest(bytes, size);
+    return (size >= rla_header::kSize && ReadHeader(bytes).Which != HeaderVerdict::Kind::NoLayout) ||
+           PassesFormatTest(bytes, size);
 }
 
 }  // namespace tessary

@@ -29,6 +29,7 @@ constexpr std::size_t kAuxDescriptionLength = 32;
 constexpr std::size_t kSize = 740;
 }  // namespace rla_header
 
+// A window of the header: signed, y grows upwards, both edges inclusive.
 struct RlaWindow {
     int Left = 0, Right = 0, Bottom = 0, Top = 0;
     int Width() const { return Right - Left + 1; }
@@ -66,12 +67,27 @@ struct RlaLayout {
     bool NodeNames = false;      // 3ds Max 'D': a node name table before the first row
     bool RenderInfo = false;     // 3ds Max 'P': a render-information block before the first row
     bool Straight = false;       // 3ds Max 'A': colour not premultiplied
-    std::string UnknownLetters;  // 3ds Max channel letters of no known channel: the rows are unknown
+    bool FormatMark = false;     // byte 416 is 'O', as in the files the six-block reading was made for
 };
 
-// The layout the header at `bytes` (at least rla_header::kSize of them) declares, or nothing
-// when it declares none. A request for an ID channel the file lacks raises EInvalidImage.
+// What the header at `bytes` (at least rla_header::kSize of them) says about the rows: no
+// layout at all (not an RLA header), a layout, or an RLA header this reader cannot follow.
+struct HeaderVerdict {
+    enum class Kind { NoLayout, Layout, Unsupported } Which = Kind::NoLayout;
+    RlaLayout Layout;     // with Layout
+    std::string Refusal;  // with Unsupported: the whole message, "RLA layout not supported: 2 matte channels"
+};
+
+// A request for an ID channel the file lacks raises EInvalidImage.
+HeaderVerdict ReadHeader(const std::uint8_t* bytes, const IdChannelRequest& request = {});
+
+// The layout the header declares, or nothing when it declares none or one this reader cannot follow.
 std::optional<RlaLayout> DescribeLayout(const std::uint8_t* bytes, const IdChannelRequest& request = {});
+
+// The channel letters of a 3ds Max program text: the upper-case letters of the parenthesised
+// list after its colon ("3ds Max 2024 (x64) : ( Z O L )" gives "ZOL"); without a colon, of
+// its first parenthesised group.
+std::string MaxChannelLetters(const std::string& program);
 
 // "3ds Max, R G B A Z E O L, 8-bit colour, IDs from O (16-bit)": what --list shows.
 std::string LayoutSummary(const RlaLayout& layout);

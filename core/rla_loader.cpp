@@ -32,7 +32,7 @@ LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const Loa
     InputFile file(path);
     LoadOutcome outcome = LoadOutcome::Unsupported;
     {
-        InputBytes& buffer = converter.State.FileBuffer;
+        InputBytes& buffer = converter.FileBuffer;
         ReleaseOnExit release{buffer};
         if (const std::optional<std::uint64_t> size = file.Size()) {
             if (*size > std::numeric_limits<std::size_t>::max()) throw EOutOfMemory();

@@ -1,7 +1,10 @@
+#include "rla_reader.h"
+
 #include "converter.h"
 #include "image_limits.h"
 #include "progress.h"
 #include "rla_format.h"
+#include "run_length.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,179 +13,145 @@ namespace tessary {
 
 static_assert(kSourceSlots == rla::kChannelBlocksPerRow);
 
-constexpr std::int32_t kLongestPacket = 128;
+void Converter::DecodeImage() { RlaReader(FileBuffer, Options, Link, State).DecodeImage(); }
 
-[[noreturn]] static void RaiseDamaged(const std::string& what) { throw EInvalidImage("Damaged RLA file: " + what); }
-
-void Converter::RaiseRowPastEnd() const {
+void RlaReader::RaiseRowPastEnd() const {
     if (currentRecord_ < recordNames_.size())
-        RaiseDamaged("row " + std::to_string(State.RowIndex) + ", " + recordNames_[currentRecord_] +
+        RaiseDamaged("row " + std::to_string(RowIndex) + ", " + recordNames_[currentRecord_] +
                      ": the record runs past the end of the file");
-    RaiseDamaged("row " + std::to_string(State.RowIndex) + " runs past the end of the file");
+    RaiseDamaged("row " + std::to_string(RowIndex) + " runs past the end of the file");
 }
 
-void Converter::Need(std::size_t bytes) const {
-    if (State.FileBuffer.Size() - State.ReadPos < bytes) RaiseRowPastEnd();
+void RlaReader::RaisePacketsPastRecord() const {
+    RaiseDamaged("row " + std::to_string(RowIndex) + ", " + recordNames_[currentRecord_] +
+                 ": its packets run past the record's stated length");
 }
 
-std::int32_t Converter::ReadLong() {
+void RlaReader::Need(std::size_t bytes) const {
+    if (file_.Size() - ReadPos < bytes) RaiseRowPastEnd();
+}
+
+std::int32_t RlaReader::ReadLong() {
     Need(4);
-    const std::uint8_t* b = State.FileBuffer.Data() + State.ReadPos;
-    State.ReadPos += 4;
+    const std::uint8_t* b = file_.Data() + ReadPos;
+    ReadPos += 4;
     return (b[1] << 16) | (b[2] << 8) | b[3];
 }
 
-std::uint32_t Converter::ReadRowOffset() {
-    if (State.FileBuffer.Size() <= rla::kLargestNarrowFile) return static_cast<std::uint32_t>(ReadLong());
+// Row offsets keep 24 bits, except in files too large for 24 bits to address.
+std::uint32_t RlaReader::ReadRowOffset() {
+    if (file_.Size() <= rla::kLargestNarrowFile) return static_cast<std::uint32_t>(ReadLong());
     Need(4);
-    const std::uint8_t* b = State.FileBuffer.Data() + State.ReadPos;
-    State.ReadPos += 4;
+    const std::uint8_t* b = file_.Data() + ReadPos;
+    ReadPos += 4;
     return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
 }
 
-std::int32_t Converter::ReadShort() {
+std::int32_t RlaReader::ReadShort() {
     Need(2);
-    const std::uint8_t* b = State.FileBuffer.Data() + State.ReadPos;
-    State.ReadPos += 2;
+    const std::uint8_t* b = file_.Data() + ReadPos;
+    ReadPos += 2;
     return (b[0] << 8) | b[1];
 }
 
-void Converter::ReadRowOffsets() { ReadRowTable(State.LastRow + 1, rla::kMinimumRowBytes); }
+void RlaReader::ReadRowOffsets() { ReadRowTable(image_.LastRow + 1, rla::kMinimumRowBytes); }
 
 // Entry k of the table is stored row k, the bottom row first; a row needs at least a byte
 // count for each of its records.
-void Converter::ReadRowTable(std::int32_t rows, std::size_t minimumRowBytes) {
-    ConversionState& s = State;
-    s.ReadPos = rla::kRowOffsetTable;
+void RlaReader::ReadRowTable(std::int32_t rows, std::size_t minimumRowBytes) {
+    rowOffsets_.EnsureCapacity(static_cast<std::size_t>(rows));
+    ReadPos = rla::kRowOffsetTable;
     for (std::int32_t k = 0; k < rows; ++k) {
         const std::uint32_t offset = ReadRowOffset();
-        if (offset > s.FileBuffer.Size() || s.FileBuffer.Size() - offset < minimumRowBytes)
+        if (offset > file_.Size() || file_.Size() - offset < minimumRowBytes)
             RaiseDamaged("row " + std::to_string(rows - 1 - k) + " starts at offset " + std::to_string(offset) +
-                         ", too close to the end of the file (" + std::to_string(s.FileBuffer.Size()) + " bytes)");
-        s.RowOffsets[k] = offset;
+                         ", too close to the end of the file (" + std::to_string(file_.Size()) + " bytes)");
+        rowOffsets_[k] = offset;
     }
 }
 
-// Run-length packets: a header h below 128 repeats one value h + 1 times, a header of 128 or
-// more is followed by 256 - h literal values. The record's byte count is charged one unit per
-// value byte; when it runs out before a plane is complete, a fresh count follows. A packet may
-// give more pixels than the row has left: its bytes are consumed, the extra pixels dropped.
-// A record of several byte planes walks them one after the other under its one count.
-void Converter::DecodeRecord(std::uint8_t* const* planes, int planeCount, std::int32_t width) {
-    ConversionState& s = State;
-    const std::uint8_t* const b = s.FileBuffer.Data();
-    const std::size_t end = s.FileBuffer.Size();
-
-    std::int32_t budget = ReadShort();
-    std::size_t pos = s.ReadPos;
-    for (int plane = 0; plane < planeCount; ++plane) {
-        std::uint8_t* const row = planes[plane];
-        // Neighbouring runs of one value, common in flat areas, are filled in one go.
-        std::int32_t fillStart = 0;
-        std::int32_t fillLength = 0;
-        std::uint8_t fillValue = 0;
-        auto flush = [&] {
-            std::memset(row + fillStart, fillValue, static_cast<std::size_t>(fillLength));
-            fillLength = 0;
-        };
-        if (plane > 0 && budget <= 0) {
-            s.ReadPos = pos;
-            budget = ReadShort();
-            pos = s.ReadPos;
-        }
-        std::int32_t column = 0;
-        for (;;) {
-            if (pos >= end) RaiseRowPastEnd();
-            const unsigned header = b[pos++];
-            if (header >= 128) {
-                const std::int32_t count = static_cast<std::int32_t>(256 - header);
-                if (end - pos < static_cast<std::size_t>(count)) RaiseRowPastEnd();
-                const std::int32_t kept = std::min(count, width - column);
-                if (fillLength > 0) flush();
-                if (kept == kLongestPacket)
-                    std::memcpy(row + column, b + pos, kLongestPacket);  // a fixed size compiles to a few stores
-                else
-                    std::memcpy(row + column, b + pos, static_cast<std::size_t>(kept));
-                pos += count;
-                column += count;
-                budget -= count;
-            } else {
-                if (pos >= end) RaiseRowPastEnd();
-                const std::uint8_t value = b[pos++];
-                const std::int32_t count = static_cast<std::int32_t>(header) + 1;
-                const std::int32_t kept = std::min(count, width - column);
-                if (fillLength > 0 && value != fillValue) flush();
-                if (fillLength == 0) {
-                    fillStart = column;
-                    fillValue = value;
-                }
-                fillLength += kept;
-                column += count;
-                budget -= 1;
-            }
-            if (column >= width) break;
-            if (budget <= 0) {
-                s.ReadPos = pos;
-                budget = ReadShort();
-                pos = s.ReadPos;
-            }
-        }
-        if (fillLength > 0) flush();
-    }
-    s.ReadPos = pos;
+void RlaReader::DecodeChannel(int slot) {
+    FreshCounts counts{file_.Data(), file_.Size(), ReadShort()};
+    const std::size_t end = DecodePackets(file_.Data(), ReadPos, file_.Size(), image_.Plane(slot) + RowStart,
+                                          image_.Width(), counts);
+    if (end == kPacketsOverrun) RaiseRowPastEnd();
+    ReadPos = end;
 }
 
-void Converter::DecodeChannel(int slot) {
-    std::uint8_t* row = State.Plane(slot) + State.RowStart;
-    DecodeRecord(&row, 1, State.Width());
+// After each row: 0 after the first, 100 after the last. A one-row image has no rows to divide
+// by: its only row completes the decode.
+void RlaReader::ShowRowProgress(std::int32_t rows) {
+    const double step = rows == 1 ? 100.0 : (100.0 / (rows - 1)) * RowIndex;
+    link_.ShowStepProgress(RoundProgress(step));
 }
 
-void Converter::DecodeImage() {
-    ConversionState& s = State;
+void RlaReader::DecodeImage() {
+    ConversionState& s = image_;
     recordNames_.clear();
     s.Layout.reset();
     s.Warnings.clear();
-    if (s.FileBuffer.Size() >= rla_header::kSize) s.Layout = DescribeLayout(s.FileBuffer.Data(), s.IdRequest);
-    if (s.Layout) {
+    s.NodeNames.clear();
+    HeaderVerdict verdict;
+    if (file_.Size() >= rla_header::kSize) verdict = ReadHeader(file_.Data(), options_.IdRequest);
+    switch (verdict.Which) {
+    case HeaderVerdict::Kind::Unsupported: throw EInvalidImage(verdict.Refusal);
+    case HeaderVerdict::Kind::Layout:
+        s.Layout = verdict.Layout;
         DecodeLayout(*s.Layout);
-    } else {
+        break;
+    case HeaderVerdict::Kind::NoLayout:
+        // Such a file's sixth block is its object ID; it has no other ID channel to choose.
+        using Kind = IdChannelRequest::Kind;
+        if (options_.IdRequest.Which != Kind::Automatic && options_.IdRequest.Which != Kind::Object)
+            throw EInvalidImage("the file has no " +
+                                std::string(options_.IdRequest.Which == Kind::Node       ? "node render ID"
+                                            : options_.IdRequest.Which == Kind::Material ? "material effects ID"
+                                                                                         : "aux" + std::to_string(options_.IdRequest.AuxIndex)) +
+                                " channel (its header declares no channel layout)");
         DecodeSixBlocks();
-        // One byte a channel: 16 bits are v x 257, the low byte the same as the high.
-        if (s.KeepLowBytes) std::memcpy(s.LowBytes.Data(), s.Plane(kRedSlot), (kMatteSlot + 1) * s.PixelCount());
+        break;
     }
+    link_.ShowStepProgress(0);
     // 3ds Max marks straight colour with 'A'; every other file holds it premultiplied.
-    if (s.Unpremultiply && !(s.Layout && s.Layout->Straight)) UnpremultiplyColour();
+    if (options_.Unpremultiply && !(s.Layout && s.Layout->Straight)) UnpremultiplyColour();
+    TakeCensus();
 }
 
-// Straight colour from premultiplied: divided by the matte, rounded; kept where the matte is 0.
-// With 16-bit values kept, in 16 bits.
-void Converter::UnpremultiplyColour() {
-    ConversionState& s = State;
-    const std::uint8_t* matte = s.Plane(kMatteSlot);
-    const std::uint8_t* matteLow = s.KeepLowBytes ? s.LowPlane(kMatteSlot) : matte;
-    const unsigned full = s.KeepLowBytes ? 65535U : 255U;
-    for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) {
-        std::uint8_t* colour = s.Plane(slot);
-        std::uint8_t* low = s.KeepLowBytes ? s.LowPlane(slot) : nullptr;
-        for (std::size_t p = 0; p < s.PixelCount(); ++p) {
-            const unsigned m = s.KeepLowBytes ? (matte[p] << 8) | matteLow[p] : matte[p];
-            if (m == 0) continue;
-            const unsigned c = low ? (colour[p] << 8) | low[p] : colour[p];
-            const unsigned straight = static_cast<unsigned>(std::min<std::uint64_t>(full, (std::uint64_t{c} * full + m / 2) / m));
-            colour[p] = static_cast<std::uint8_t>(low ? straight >> 8 : straight);
-            if (low) low[p] = static_cast<std::uint8_t>(straight);
+// Straight colour from premultiplied: divided by the matte in 16 bits, rounded to nearest, so
+// that 8-bit output is the high byte of the 16-bit result; kept where the matte is 0. Values
+// without kept low bytes are 8-bit, whose 16-bit value is v x 257.
+void RlaReader::UnpremultiplyColour() {
+    ConversionState& s = image_;
+    const PixelRect held = s.Frame.Held();
+    const bool low = s.LowBytesKept;
+    const std::size_t width = static_cast<std::size_t>(s.Width());
+    for (std::int32_t y = held.Top; y < held.Bottom; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(held.Left);
+        const std::uint8_t* matte = s.Plane(kMatteSlot) + at;
+        const std::uint8_t* matteLow = low ? s.LowPlane(kMatteSlot) + at : nullptr;
+        for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) {
+            std::uint8_t* colour = s.Plane(slot) + at;
+            std::uint8_t* colourLow = low ? s.LowPlane(slot) + at : nullptr;
+            for (std::int32_t x = 0; x < held.Width(); ++x) {
+                const std::uint32_t m = low ? (matte[x] << 8) | matteLow[x] : matte[x] * 257U;
+                if (m == 0) continue;
+                const std::uint32_t c = low ? (colour[x] << 8) | colourLow[x] : colour[x] * 257U;
+                const auto straight = static_cast<std::uint32_t>(std::min<std::uint64_t>(65535, (std::uint64_t{c} * 65535 + m / 2) / m));
+                colour[x] = static_cast<std::uint8_t>(straight >> 8);
+                if (low) colourLow[x] = static_cast<std::uint8_t>(straight);
+            }
         }
     }
 }
 
 // Files whose header declares no layout: six blocks of one byte per pixel in every row.
-void Converter::DecodeSixBlocks() {
-    ConversionState& s = State;
-    const std::size_t fileSize = s.FileBuffer.Size();
+void RlaReader::DecodeSixBlocks() {
+    ConversionState& s = image_;
+    const std::size_t fileSize = file_.Size();
     if (fileSize < rla::kRowOffsetTable)
         RaiseDamaged("the file has " + std::to_string(fileSize) + " bytes, less than the " +
                      std::to_string(rla::kRowOffsetTable) + "-byte header");
-    s.ReadPos = rla::kLastColumnOffset;
+    ReadPos = rla::kLastColumnOffset;
     const std::int32_t lastColumn = ReadLong();
     const std::int32_t lastRow = ReadLong();
     const std::int64_t width = std::int64_t{lastColumn} + 1;
@@ -193,35 +162,39 @@ void Converter::DecodeSixBlocks() {
 
     s.LastColumn = lastColumn;
     s.LastRow = lastRow;
-    s.RowOffsets.EnsureCapacity(static_cast<std::size_t>(height));
+    s.Frame.Canvas = s.Frame.Data = {0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
     ReadRowOffsets();
     s.SourcePixels.EnsureCapacity(kSourceSlots * s.PixelCount());
     s.ObjectIds.EnsureCapacity(s.PixelCount());
-    if (s.KeepLowBytes) s.LowBytes.EnsureCapacity((kMatteSlot + 1) * s.PixelCount());
+    s.LowBytesKept = options_.KeepLowBytes;
+    if (s.LowBytesKept) s.LowBytes.EnsureCapacity((kMatteSlot + 1) * s.PixelCount());
 
-    for (s.RowIndex = 0; s.RowIndex <= s.LastRow; ++s.RowIndex) {
-        s.RowStart = static_cast<std::size_t>(width) * static_cast<std::size_t>(s.RowIndex);
-        s.ReadPos = s.RowOffsets[s.LastRow - s.RowIndex];
+    for (RowIndex = 0; RowIndex <= s.LastRow; ++RowIndex) {
+        RowStart = static_cast<std::size_t>(width) * static_cast<std::size_t>(RowIndex);
+        ReadPos = rowOffsets_[s.LastRow - RowIndex];
         for (int slot = 0; slot < kSourceSlots; ++slot) DecodeChannel(slot);
-        std::copy_n(s.Plane(kObjectIdSlot) + s.RowStart, width, s.ObjectIds.Data() + s.RowStart);
-        // A one-row image has no rows to divide by: its only row completes the decode.
-        s.ProgressStep = s.LastRow == 0 ? 100.0 : (100.0 / s.LastRow) * s.RowIndex;
-        Link.SetProgressBar1(RoundProgress(s.ProgressStep));
+        std::copy_n(s.Plane(kObjectIdSlot) + RowStart, width, s.ObjectIds.Data() + RowStart);
+        ShowRowProgress(s.LastRow + 1);
     }
-    Link.SetProgressBar1(0);
-    TakeCensus();
+    // One byte a channel: 16 bits are v x 257, the low byte the same as the high.
+    if (s.LowBytesKept) std::memcpy(s.LowBytes.Data(), s.Plane(kRedSlot), (kMatteSlot + 1) * s.PixelCount());
 }
 
-// Lists the object IDs of the whole image in ascending order, and where each one lies.
-void Converter::TakeCensus() {
-    ConversionState& s = State;
-    s.Boxes = FindObjectBoxes(s.ObjectIds.Data(), s.Width(), s.Height());
+// Lists the object IDs of the pixels the file holds in ascending order, and where each lies. A
+// file that holds no pixel of its frame still gives one layer, empty.
+void RlaReader::TakeCensus() {
+    ConversionState& s = image_;
+    s.Boxes = FindObjectBoxes(s.ObjectIds.Data(), s.Width(), s.Frame.Held());
     s.IdPresent.assign(kIdCount, 0);
     s.ObjectIdList.clear();
     for (int id = 0; id < kIdCount; ++id) {
         if (s.Boxes[id].Empty()) continue;
         s.IdPresent[id] = 1;
         s.ObjectIdList.push_back(static_cast<std::uint16_t>(id));
+    }
+    if (s.ObjectIdList.empty()) {
+        s.IdPresent[0] = 1;
+        s.ObjectIdList.push_back(0);
     }
     s.LastIdIndex = static_cast<std::int32_t>(s.ObjectIdList.size()) - 1;
 }

@@ -23,11 +23,11 @@ using namespace tessary;
 // save is skipped when its layers would hold more pixels than this in all.
 constexpr std::uint64_t kPixelCap = std::uint64_t{1} << 22;
 
-struct QuietLink : WindowLink {
-    void SetProgressBar1(int) override {}
-    void SetProgressBar2(int) override {}
-    bool CheckBox1Checked() const override { return ForceBackground; }
-    bool ForceBackground = false;
+struct QuietLink : ConversionLink {
+    void ShowStepProgress(int) override {}
+    void ShowSaveProgress(int) override {}
+    bool ForceBackground() const override { return Forced; }
+    bool Forced = false;
 };
 
 std::uint64_t HeaderWord(const std::uint8_t* data, std::size_t at) {
@@ -63,20 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A fresh converter per input: stores grown by an earlier input would hide an overrun.
     Converter converter(link);
     ConversionState& state = converter.State;
-    state.FileBuffer.Allocate(size);
-    std::memcpy(state.FileBuffer.Data(), data, size);
+    converter.FileBuffer.Allocate(size);
+    std::memcpy(converter.FileBuffer.Data(), data, size);
     try {
         converter.DecodeImage();
     } catch (const EInvalidImage&) {
         return 0;
     }
-    state.FileBuffer.Release();
+    converter.FileBuffer.Release();
     if (state.PixelCount() * static_cast<std::uint64_t>(state.LayerCount()) > kPixelCap) return 0;
 
     PsdWriter writer(converter);
     CompactPsdWriter compactWriter(converter);
     for (const bool forceBackground : {false, true}) {
-        link.ForceBackground = forceBackground;
+        link.Forced = forceBackground;
         writer.WritePsd(ScratchTarget());
         compactWriter.WritePsd(ScratchTarget());
     }

@@ -31,10 +31,10 @@ void ContinueColourUnderOthers(std::uint8_t* row, const std::uint16_t* ids, std:
 
 }  // namespace
 
-LayerBounds CompactPsdWriter::BoundsOfLayer() const {
+LayerBounds CompactPsdWriter::BoundsOfLayer(const LayerSelection& layer) const {
     const ConversionState& s = converter_.State;
-    if (s.ForcedLayer) return {0, 0, s.Height(), s.Width()};
-    const ObjectBox& box = s.Boxes[static_cast<std::size_t>(s.CurrentId)];
+    if (layer.Forced) return {0, 0, s.Height(), s.Width()};
+    const ObjectBox& box = s.Boxes[layer.Id];
     return {box.Top, box.Left, box.Bottom, box.Right};
 }
 
@@ -44,7 +44,8 @@ std::uint16_t CompactPsdWriter::WritePackedRow(OutputFile& file, const std::uint
     return static_cast<std::uint16_t>(length);
 }
 
-std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerBounds& bounds, int channel) {
+std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerSelection& layer, const LayerBounds& bounds,
+                                                  int channel) {
     const std::size_t rows = static_cast<std::size_t>(bounds.Bottom - bounds.Top);
     const std::size_t columns = static_cast<std::size_t>(bounds.Right - bounds.Left);
     file.WriteBlock(kCompressionWord, sizeof kCompressionWord);
@@ -53,10 +54,9 @@ std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerB
     std::uint64_t length = sizeof kCompressionWord + 2 * rows;
     for (std::size_t k = 0; k < rows; ++k) {
         const std::int32_t row = bounds.Top + static_cast<std::int32_t>(k);
-        converter_.BuildLayerRow(row, channel, row_.data(), bounds.Left, bounds.Right);
-        if (channel != 0 && !converter_.State.ForcedLayer)
-            ContinueColourUnderOthers(row_.data(), converter_.State.IdRow(row) + bounds.Left,
-                                      static_cast<std::uint16_t>(converter_.State.CurrentId), columns);
+        converter_.BuildLayerRow(layer, row, channel, row_.data(), bounds.Left, bounds.Right);
+        if (channel != 0 && !layer.Forced)
+            ContinueColourUnderOthers(row_.data(), converter_.State.IdRow(row) + bounds.Left, layer.Id, columns);
         const std::uint16_t packed = WritePackedRow(file, row_.data(), columns);
         PutU16(&rowCounts_[2 * k], packed);
         length += packed;
@@ -91,9 +91,9 @@ void CompactPsdWriter::WriteMergedImage(OutputFile& file) {
     std::vector<std::uint8_t>& counts = rowCounts_;
     counts.assign(2 * kChannels * height, 0);
     file.WriteBlock(counts.data(), counts.size());  // filled in below
-    converter_.Link.SetProgressBar2(100);
+    converter_.Link.ShowSaveProgress(100);
     for (int channel = 0; channel < kChannels; ++channel) {
-        converter_.Link.SetProgressBar1(33 * channel);
+        converter_.Link.ShowStepProgress(33 * channel);
         for (std::size_t k = 0; k < height; ++k) {
             BuildMergedRow(static_cast<std::int32_t>(k), channel, row_.data());
             PutU16(&counts[2 * (channel * height + k)], WritePackedRow(file, row_.data(), static_cast<std::size_t>(s.Width())));
@@ -103,8 +103,8 @@ void CompactPsdWriter::WriteMergedImage(OutputFile& file) {
 }
 
 void CompactPsdWriter::WritePsd(const std::string& path) {
-    ConversionState& s = converter_.State;
-    WindowLink& link = converter_.Link;
+    const ConversionState& s = converter_.State;
+    ConversionLink& link = converter_.Link;
     const std::int32_t layers = s.LayerCount();
     CheckLayerCount(layers);
     const std::size_t width = static_cast<std::size_t>(s.Width());
@@ -114,14 +114,14 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
 
     OutputFile file(path, /*seeksBack=*/true);  // row counts are filled in after their rows
     blocks_.PatchBlocks(s.Width(), s.Height(), layers);
-    mergedOpaque_ = s.IdPresent[0] && link.CheckBox1Checked();
+    mergedOpaque_ = s.IdPresent[0] && link.ForceBackground();
     // The layer records go where they belong once their bounds and lengths are known.
     prefix_.assign(blocks_.PsdHeaderBlock.begin(), blocks_.PsdHeaderBlock.end());
     prefix_.resize(prefix_.size() + 2 * static_cast<std::size_t>(layers), 0);
-    prefix_.insert(prefix_.end(), blocks_.PsdFirstLayerBlock.begin(), blocks_.PsdFirstLayerBlock.end());
+    prefix_.insert(prefix_.end(), blocks_.PsdFirstLayerBlock.begin(), blocks_.PsdFirstLayerBlock.begin() + psd::kFirstLayerRecord);
     records_.Prepare(s);
-    recordAt_.assign(1, prefix_.size() - psd::kFirstLayerBlockSize + psd::kFirstLayerRecord);
-    for (std::int32_t j = 1; j < layers; ++j) {
+    recordAt_.clear();
+    for (std::int32_t j = 0; j < layers; ++j) {
         recordAt_.push_back(prefix_.size());
         const std::uint8_t* record = records_.Record(blocks_, j);
         prefix_.insert(prefix_.end(), record, record + records_.RecordSize(j));
@@ -132,18 +132,17 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
            static_cast<std::uint16_t>(-layers));
     file.WriteBlock(prefix_.data(), prefix_.size());
 
-    s.ProgressStep = LayerProgressStep(s.LastIdIndex);
-    for (std::int32_t layer = 0; layer < layers; ++layer) {
-        link.SetProgressBar2(RoundProgress(s.ProgressStep * layer));
-        s.CurrentId = s.ObjectIdList[layer];
-        converter_.BuildLayer();
-        const LayerBounds bounds = BoundsOfLayer();
+    const double progressStep = LayerProgressStep(s.LastIdIndex);
+    for (std::int32_t index = 0; index < layers; ++index) {
+        link.ShowSaveProgress(RoundProgress(progressStep * index));
+        const LayerSelection layer = converter_.BuildLayer(s.ObjectIdList[static_cast<std::size_t>(index)]);
+        const LayerBounds bounds = BoundsOfLayer(layer);
         std::array<std::uint32_t, kChannels> lengths{};
         for (int channel = 0; channel < kChannels; ++channel) {
-            link.SetProgressBar1(33 * channel);
-            lengths[channel] = WriteLayerChannel(file, bounds, channel);
+            link.ShowStepProgress(33 * channel);
+            lengths[channel] = WriteLayerChannel(file, layer, bounds, channel);
         }
-        PatchLayerRecord(&prefix_[recordAt_[static_cast<std::size_t>(layer)]], bounds, lengths);
+        PatchLayerRecord(&prefix_[recordAt_[static_cast<std::size_t>(index)]], bounds, lengths);
     }
     // The layer info is filled to an even length, as readers expect.
     const std::size_t sectionAt = psd::kHeaderBlockSize + 2 * static_cast<std::size_t>(layers) + psd::kLayerMaskSectionLength;
@@ -156,8 +155,8 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
     WriteMergedImage(file);
     file.WriteAt(0, prefix_.data(), prefix_.size());
     file.Close();
-    link.SetProgressBar1(0);
-    link.SetProgressBar2(0);
+    link.ShowStepProgress(0);
+    link.ShowSaveProgress(0);
 }
 
 }  // namespace tessary

@@ -28,10 +28,10 @@ public:
     void WritePsd(const std::string& path);
 
 private:
-    // The box of the current layer's object, or the canvas for the forced background.
-    LayerBounds BoundsOfLayer() const;
-    // Writes one channel of the current layer within `bounds`; gives its length in the file.
-    std::uint32_t WriteLayerChannel(OutputFile& file, const LayerBounds& bounds, int channel);
+    // The box of the layer's object, or the canvas for the forced background.
+    LayerBounds BoundsOfLayer(const LayerSelection& layer) const;
+    // Writes one channel of the layer within `bounds`; gives its length in the file.
+    std::uint32_t WriteLayerChannel(OutputFile& file, const LayerSelection& layer, const LayerBounds& bounds, int channel);
     void WriteMergedImage(OutputFile& file);
     std::uint16_t WritePackedRow(OutputFile& file, const std::uint8_t* values, std::size_t count);
     void BuildMergedRow(std::int32_t row, int channel, std::uint8_t* out) const;

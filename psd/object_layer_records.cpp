@@ -11,9 +11,10 @@ void ObjectLayerRecords::Prepare(const ConversionState& state) {
     digits_.assign(names.size(), -1);
     named_.assign(names.size(), {});
     extraBytes_ = 0;
-    for (std::size_t layer = 1; layer < names.size(); ++layer) {
-        if (IsPlainLayerName(names[layer])) {
-            digits_[layer] = std::stoi(names[layer].substr(6));
+    for (std::size_t layer = 0; layer < names.size(); ++layer) {
+        // The first block's record is "Background"; the object record takes the ID's digits.
+        if (layer == 0 ? names[0] == "Background" : names[layer] != "Background" && IsPlainLayerName(names[layer])) {
+            digits_[layer] = layer == 0 ? 0 : std::stoi(names[layer].substr(6));
             continue;
         }
         named_[layer] = NamedLayerRecord(names[layer]);
@@ -24,6 +25,7 @@ void ObjectLayerRecords::Prepare(const ConversionState& state) {
 std::uint8_t* ObjectLayerRecords::Record(PsdBlocks& blocks, std::int32_t layer) {
     const auto index = static_cast<std::size_t>(layer);
     if (digits_[index] < 0) return named_[index].data();
+    if (index == 0) return &blocks.PsdFirstLayerBlock[psd::kFirstLayerRecord];
     blocks.SetLayerNameDigits(digits_[index]);
     return blocks.PsdObjectLayerBlock.data();
 }

@@ -54,20 +54,20 @@ std::uint32_t PsdWriter::PackRow(const std::uint8_t* values) {
 
 // Most rows of most layers hold none of the layer's pixels. They all encode to the same bytes,
 // which go to the file straight from EmptyRows, many rows at a time.
-void PsdWriter::WriteLayerChannel(OutputFile& file, int channel) {
+void PsdWriter::WriteLayerChannel(OutputFile& file, const LayerSelection& layer, int channel) {
     const ConversionState& s = converter_.State;
     const std::uint32_t length = EncodedRowLength(s.Width() * SampleBytes);
     for (std::int32_t k = 0; k <= s.LastRow; ++k) {
-        if (converter_.LayerRowIsEmpty(k)) {
+        if (converter_.LayerRowIsEmpty(layer, k)) {
             std::int32_t rows = 1;
-            while (k + rows <= s.LastRow && rows < kEmptyRowsAtOnce && converter_.LayerRowIsEmpty(k + rows)) ++rows;
+            while (k + rows <= s.LastRow && rows < kEmptyRowsAtOnce && converter_.LayerRowIsEmpty(layer, k + rows)) ++rows;
             file.WriteBlock(EmptyRows.Data(), std::size_t{length} * rows);
             k += rows - 1;
         } else {
             if (SampleBytes == 2)
-                converter_.BuildLayerRow16(k, channel, LayerRow.Data());
+                converter_.BuildLayerRow16(layer, k, channel, LayerRow.Data());
             else
-                converter_.BuildLayerRow(k, channel, LayerRow.Data());
+                converter_.BuildLayerRow(layer, k, channel, LayerRow.Data());
             file.WriteBlock(RowBuffer.Data(), PackRow(LayerRow.Data()));
         }
     }
@@ -82,8 +82,8 @@ void PsdWriter::WriteMergedRows(OutputFile& file) {
 }
 
 void PsdWriter::WritePsd(const std::string& path) {
-    ConversionState& s = converter_.State;
-    WindowLink& link = converter_.Link;
+    const ConversionState& s = converter_.State;
+    ConversionLink& link = converter_.Link;
     const std::int32_t width = s.Width();
     const std::int32_t height = s.Height();
     const std::int32_t layers = s.LayerCount();
@@ -101,39 +101,38 @@ void PsdWriter::WritePsd(const std::string& path) {
     Blocks.PatchBlocks(width, height, layers, Records.ExtraBytes(), SampleBytes);
     file.WriteBlock(Blocks.PsdHeaderBlock.data(), Blocks.PsdHeaderBlock.size());
     for (std::int32_t i = 0; i < 2 * layers; ++i) file.WriteByte(0);  // one layer group ID of 0 per layer
-    file.WriteBlock(Blocks.PsdFirstLayerBlock.data(), Blocks.PsdFirstLayerBlock.size());
+    file.WriteBlock(Blocks.PsdFirstLayerBlock.data(), psd::kFirstLayerRecord);
     const std::uint32_t u = static_cast<std::uint32_t>(ChannelDataLength(rowBytes, height));
-    for (std::int32_t j = 1; j < layers; ++j) {
+    for (std::int32_t j = 0; j < layers; ++j) {
         std::uint8_t* record = Records.Record(Blocks, j);
         PatchLayerRecord(record, LayerBounds{0, 0, height, width}, {u, u, u, u});
         file.WriteBlock(record, Records.RecordSize(j));
     }
     for (std::int32_t k = 0; k < height; ++k) PutU16(&RowCountTable[2 * static_cast<std::size_t>(k)], rowLength);
 
-    s.ProgressStep = LayerProgressStep(s.LastIdIndex);
-    for (std::int32_t layer = 0; layer < layers; ++layer) {
-        link.SetProgressBar2(RoundProgress(s.ProgressStep * layer));
-        s.CurrentId = s.ObjectIdList[layer];
-        converter_.BuildLayer();
+    const double progressStep = LayerProgressStep(s.LastIdIndex);
+    for (std::int32_t index = 0; index < layers; ++index) {
+        link.ShowSaveProgress(RoundProgress(progressStep * index));
+        const LayerSelection layer = converter_.BuildLayer(s.ObjectIdList[static_cast<std::size_t>(index)]);
         for (int channel = 0; channel < kChannels; ++channel) {
-            link.SetProgressBar1(33 * channel);
+            link.ShowStepProgress(33 * channel);
             WriteCompressionWord(file);
             file.WriteBlock(RowCountTable.Data(), rowCountBytes);
-            WriteLayerChannel(file, channel);
+            WriteLayerChannel(file, layer, channel);
         }
     }
 
     WriteCompressionWord(file);
     for (int channel = 0; channel < kChannels; ++channel) file.WriteBlock(RowCountTable.Data(), rowCountBytes);
-    link.SetProgressBar2(100);
+    link.ShowSaveProgress(100);
     for (int channel = 0; channel < kChannels; ++channel) {
-        link.SetProgressBar1(33 * channel);
+        link.ShowStepProgress(33 * channel);
         WriteMergedRows(file);  // every channel carries the matte
     }
 
     file.Close();
-    link.SetProgressBar1(0);
-    link.SetProgressBar2(0);
+    link.ShowStepProgress(0);
+    link.ShowSaveProgress(0);
 }
 
 }  // namespace tessary

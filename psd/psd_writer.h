@@ -43,7 +43,7 @@ public:
     GrowingArray<std::uint8_t> LayerRow;       // one row of one layer channel, before encoding
 
 private:
-    void WriteLayerChannel(OutputFile& file, int channel);
+    void WriteLayerChannel(OutputFile& file, const LayerSelection& layer, int channel);
     void WriteMergedRows(OutputFile& file);
 
     Converter& converter_;

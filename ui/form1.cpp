@@ -85,10 +85,10 @@ void TForm1::ShowLoaded(const std::string& fileName) {
     Edit1->SetText(fileName);
 }
 
-void TForm1::SetProgressBar1(int position) { ProgressBar1->SetPosition(position); }
+void TForm1::ShowStepProgress(int position) { ProgressBar1->SetPosition(position); }
 
-void TForm1::SetProgressBar2(int position) { ProgressBar2->SetPosition(position); }
+void TForm1::ShowSaveProgress(int position) { ProgressBar2->SetPosition(position); }
 
-bool TForm1::CheckBox1Checked() const { return CheckBox1->Checked(); }
+bool TForm1::ForceBackground() const { return CheckBox1->Checked(); }
 
 }  // namespace tessary

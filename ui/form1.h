@@ -13,13 +13,13 @@
 #include "save_dialog.h"
 #include "compact_psd_writer.h"
 #include "psd_writer.h"
-#include "window_link.h"
+#include "conversion_link.h"
 
 namespace tessary {
 
 // The main window. Its layout, texts and event bindings come from form1.form; the load and
 // save commands are its two button handlers, and it is the conversion's window link.
-class TForm1 : public widgets::TForm, public WindowLink {
+class TForm1 : public widgets::TForm, public ConversionLink {
 public:
     TForm1();
 
@@ -45,9 +45,10 @@ public:
     // start-up): the same states and errors, and the save dialog starts beside it.
     void LoadFile(const std::string& fileName);
 
-    void SetProgressBar1(int position) override;
-    void SetProgressBar2(int position) override;
-    bool CheckBox1Checked() const override;
+    // The conversion's progress on the two bars, and its option from the check box.
+    void ShowStepProgress(int position) override;
+    void ShowSaveProgress(int position) override;
+    bool ForceBackground() const override;
 
     const ConversionState& State() const { return converter_.State; }
 

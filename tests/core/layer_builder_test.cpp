@@ -24,12 +24,11 @@ protected:
     }
     // The top row of the layer of `id`, or of the merged image when `id` is negative.
     std::vector<Pixel> TopRowOf(int id) {
-        converter.State.CurrentId = id;
-        converter.BuildLayer();
+        layer = converter.BuildLayer(static_cast<std::uint16_t>(id));
         std::vector<Pixel> pixels(3);
         for (int channel = 0; channel < 4; ++channel) {
             std::uint8_t row[3];
-            converter.BuildLayerRow(0, channel, row);
+            converter.BuildLayerRow(layer, 0, channel, row);
             for (int x = 0; x < 3; ++x) pixels[x][channel] = row[x];
         }
         return pixels;
@@ -37,6 +36,7 @@ protected:
 
     RecordingLink link;
     Converter converter{link};
+    LayerSelection layer;
 };
 
 TEST_F(LayerBuilderTest, LayerHoldsItsObjectsColourUnderItsMatte) {
@@ -47,17 +47,17 @@ TEST_F(LayerBuilderTest, LayerHoldsItsObjectsColourUnderItsMatte) {
 TEST_F(LayerBuilderTest, ForcedBackgroundIsTheWholePictureOpaqueOnLayerZeroOnly) {
     link.Checked = true;
     EXPECT_EQ(TopRowOf(0), (std::vector<Pixel>{{255, 1, 2, 3}, {255, 4, 5, 6}, {255, 7, 8, 9}}));
-    EXPECT_FALSE(converter.LayerRowIsEmpty(1));
+    EXPECT_FALSE(converter.LayerRowIsEmpty(layer, 1));
     EXPECT_EQ(TopRowOf(4), (std::vector<Pixel>{{0, 0, 0, 0}, {0, 4, 5, 6}, {255, 7, 8, 9}}));
 }
 
 TEST_F(LayerBuilderTest, RowsWithoutThePixelsOfTheLayerAreEmpty) {
     TopRowOf(0);
-    EXPECT_FALSE(converter.LayerRowIsEmpty(0));
-    EXPECT_TRUE(converter.LayerRowIsEmpty(1));
+    EXPECT_FALSE(converter.LayerRowIsEmpty(layer, 0));
+    EXPECT_TRUE(converter.LayerRowIsEmpty(layer, 1));
     TopRowOf(4);
-    EXPECT_FALSE(converter.LayerRowIsEmpty(0));
-    EXPECT_FALSE(converter.LayerRowIsEmpty(1));
+    EXPECT_FALSE(converter.LayerRowIsEmpty(layer, 0));
+    EXPECT_FALSE(converter.LayerRowIsEmpty(layer, 1));
 }
 
 TEST_F(LayerBuilderTest, MergedImageIsTheMatte) {
@@ -70,10 +70,9 @@ TEST(LayerBuilder, ForcedBackgroundLeavesImagesWithoutObjectZeroAlone) {
     link.Checked = true;
     Converter converter(link);
     Decode(converter, EncodeRla(RlaImage{2, 1, {{1, 2, 3, 50, 0, 3}, {4, 5, 6, 60, 0, 8}}}));
-    converter.State.CurrentId = 3;
-    converter.BuildLayer();
+    const LayerSelection layer = converter.BuildLayer(3);
     std::uint8_t alpha[2];
-    converter.BuildLayerRow(0, 0, alpha);
+    converter.BuildLayerRow(layer, 0, 0, alpha);
     EXPECT_EQ(alpha[0], 50);
     EXPECT_EQ(alpha[1], 0);
 }

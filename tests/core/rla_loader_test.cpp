@@ -48,7 +48,7 @@ TEST_P(FormatTestTest, OnlyByte416DecidesWhetherTheFileIsDecoded) {
     StepLog log;
     EXPECT_EQ(LoadRlaFile(converter, folder.Path("in.rla"), log.Hooks()), GetParam().outcome);
     EXPECT_EQ(log.steps, GetParam().outcome == LoadOutcome::Decoded ? "read;decoded;" : "read;");
-    EXPECT_EQ(converter.State.FileBuffer.Size(), 0U) << "the buffer outlived the load";
+    EXPECT_EQ(converter.FileBuffer.Size(), 0U) << "the buffer outlived the load";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FormatTestTest,
@@ -94,7 +94,7 @@ TEST_P(InputFaultTest, EndsTheLoadBeforeAnyStepAndKeepsTheEarlierImage) {
     EXPECT_EQ(s.Height(), 1);
     ASSERT_EQ(s.LayerCount(), 3);
     EXPECT_EQ(std::vector<int>(s.ObjectIdList.begin(), s.ObjectIdList.begin() + 3), (std::vector<int>{4, 5, 6}));
-    EXPECT_EQ(s.FileBuffer.Size(), 0U);
+    EXPECT_EQ(converter.FileBuffer.Size(), 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,7 +138,7 @@ TEST(LoadRlaFile, DecodingErrorComesAfterTheReadStepAndReleasesTheBuffer) {
     StepLog log;
     EXPECT_THROW(LoadRlaFile(converter, folder.Path("in.rla"), log.Hooks()), EInvalidImage);
     EXPECT_EQ(log.steps, "read;");
-    EXPECT_EQ(converter.State.FileBuffer.Size(), 0U);
+    EXPECT_EQ(converter.FileBuffer.Size(), 0U);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "fixture_files.h"
 #include "recording_link.h"
+#include "rla_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,14 @@ TEST_P(DecodeChannelTest, GivesThePixelsAndEndsAfterThePacketThatCompletesTheRow
     converter.State.LastColumn = c.width - 1;
     converter.State.LastRow = 0;
     converter.State.SourcePixels.EnsureCapacity(kSourceSlots * static_cast<std::size_t>(c.width));
-    converter.State.RowStart = 0;
-    converter.State.ReadPos = 0;
+    RlaReader reader(converter.FileBuffer, converter.Options, link, converter.State);
 
-    converter.DecodeChannel(1);
+    reader.DecodeChannel(1);
 
     std::vector<std::uint8_t> got;
     for (std::int32_t x = 0; x < c.width; ++x) got.push_back(converter.State.PixelAt(x).Green);
     EXPECT_EQ(got, c.pixels);
-    EXPECT_EQ(converter.State.ReadPos, c.consumed);
+    EXPECT_EQ(reader.ReadPos, c.consumed);
 }
 
 std::vector<std::uint8_t> Repeated(std::size_t count, std::uint8_t value) { return std::vector<std::uint8_t>(count, value); }

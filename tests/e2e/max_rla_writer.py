@@ -8,6 +8,7 @@ Independent of the C++ code under test.
     layers = expected_layers(layout, scene)      # [(name, RGBA uint8 array)], canvas sized
 
 Arrays are top row first. Colour depths: "u8", "u10" (0..1023 in uint16), "u16", "u32", "f32".
+A scene always holds three colour channels; a layout of fewer `colours` stores the first ones.
 `build` returns an `RlaFile` whose parts (header, blocks, rows and their records) a test can
 damage before `tobytes()`.
 """
@@ -113,6 +114,7 @@ class Layout:
     program: Optional[str] = None     # the whole program text, overriding prefix and letters
     revision: Optional[int] = None    # default 0xFFFD (3ds Max) or 0xFFFE (studio)
     colour: str = "u8"
+    colours: int = 3                  # colour channels stored: 3 red green blue, 2 red green, 1 grey
     matte: Optional[str] = "same"     # a depth, "same" as the colour, or None for no matte channel
     aux_count: int = 0                # studio: aux channels; the last one carries the IDs (see id_source)
     aux: str = "u16"
@@ -124,6 +126,7 @@ class Layout:
     name_width: int = 1               # D: bytes per character, 1 or 2 (UTF-16LE)
     canvas: Optional[tuple] = None    # region render: (full width, full height); the scene is the active window
     origin: tuple = (0, 0)            # region render: the active window's (left, bottom) in the full window
+    full_window: Optional[tuple] = None  # (left, right, bottom, top), signed, overriding canvas; origin in its terms
     top_row_first: bool = False       # store rows top first in the file (the offset table still starts at the bottom)
     header: dict = dataclasses.field(default_factory=dict)  # fields written over the derived ones
 
@@ -275,12 +278,13 @@ def render_info_block(kind="new"):
 
 
 def name_table_block(names, width=1):
-    """D: the node name table, names indexed by node render ID, each ending in NUL."""
+    """D: the node name table, names indexed by node render ID, each ending in NUL: one byte a
+    character in Windows-1252, or UTF-16LE."""
     if width == 2:
         text = b"".join(name.encode("utf-16-le") + b"\0\0" for name in names)
         characters = len(text) // 2
     else:
-        text = b"".join(name.encode("latin-1") + b"\0" for name in names)
+        text = b"".join(name.encode("cp1252") + b"\0" for name in names)
         characters = len(text)
     return struct.pack("<II", len(names), characters) + text
 
@@ -318,10 +322,16 @@ class RlaFile:
                 + b"".join(block for _, block in self.blocks) + bytes(body))
 
 
+def full_window(layout, scene):
+    if layout.full_window is not None:
+        return tuple(layout.full_window)
+    full_width, full_height = layout.canvas or scene.size
+    return 0, full_width - 1, 0, full_height - 1
+
+
 def header_fields(layout, scene):
     width, height = scene.size
     left, bottom = layout.origin
-    full_width, full_height = layout.canvas or (width, height)
     matte_depth = layout.matte_depth
     depths = MAX_DEPTHS if layout.max_style else STUDIO_DEPTHS
     colour_type, colour_bits = depths[layout.colour]
@@ -330,9 +340,9 @@ def header_fields(layout, scene):
     if layout.max_style:
         aux_type, aux_bits = 0, 0
     fields = {
-        "full_window": (0, full_width - 1, 0, full_height - 1),
+        "full_window": full_window(layout, scene),
         "active_window": (left, left + width - 1, bottom, bottom + height - 1),
-        "colour_type": colour_type, "colour_count": 3, "matte_count": 1 if matte_depth else 0,
+        "colour_type": colour_type, "colour_count": layout.colours, "matte_count": 1 if matte_depth else 0,
         "aux_count": layout.aux_count,
         "revision": layout.revision if layout.revision is not None else (0xFFFD if layout.max_style else 0xFFFE),
         "gamma": "2.2", "red_primary": "0.670 0.330", "green_primary": "0.210 0.710",
@@ -357,7 +367,7 @@ def _fragments(layout, scene, stored, count, rng):
     y = scene.colour.shape[0] - 1 - stored
     x = np.sort(rng.integers(0, width, count)).astype(np.uint16)
     pieces = [rle(plane, layout.packets) for plane in _big_endian_planes(x, 2)]
-    values = [(scene.colour[y, :, c], layout.colour) for c in range(3)]
+    values = [(scene.colour[y, :, c], layout.colour) for c in range(layout.colours)]
     if layout.matte_depth:
         values.append((scene.matte[y], layout.matte_depth))
     for row_values, depth in values:
@@ -385,7 +395,7 @@ def build(layout, scene):
     rows = []
     for stored in range(height):
         y = height - 1 - stored
-        records = [_group_record(scene.colour[y, :, c], layout.colour, layout) for c in range(3)]
+        records = [_group_record(scene.colour[y, :, c], layout.colour, layout) for c in range(layout.colours)]
         if layout.matte_depth:
             records.append(_group_record(scene.matte[y], layout.matte_depth, layout))
         for k in range(layout.aux_count):
@@ -543,26 +553,60 @@ def layer_order(layout, scene, names_usable=True):
         def node_name(i):
             return scene.names[i] if named and i < len(scene.names) else "Object%04d" % i
 
-        return [(NO_NODE, "Background")] + [(i, node_name(i)) for i in nodes]
+        # The pixels of no node are the background; without them every layer is a node's.
+        background = [(NO_NODE, "Background")] if NO_NODE in ids else []
+        return background + [(i, node_name(i)) for i in nodes]
     return [(i, "Background" if k == 0 else "Object%04d" % i) for k, i in enumerate(ids)]
+
+
+def shown_colour(layout, colour):
+    """Red, green and blue as the layers show them: a grey channel in all three, a missing blue as 0."""
+    if layout.colours == 1:
+        return np.repeat(colour[..., :1], 3, axis=-1)
+    shown = colour.copy()
+    shown[..., layout.colours:] = 0
+    return shown
+
+
+def placement(layout, scene):
+    """The canvas (the full window) and where the scene (the active window) lands on it:
+    (canvas width, canvas height), the scene's rows and columns that lie on the canvas, and the
+    canvas rows and columns they land on. Rows are top first; columns go by left edges and rows
+    by top edges, so windows with negative corners place the same way."""
+    fields = header_fields(layout, scene)
+    full_left, full_right, full_bottom, full_top = fields["full_window"]
+    active_left, _, _, active_top = fields["active_window"]
+    width, height = scene.size
+    canvas = (full_right - full_left + 1, full_top - full_bottom + 1)
+
+    def overlap(start, length, size):
+        first, last = max(start, 0), min(start + length, size)
+        if first >= last:
+            return slice(0, 0), slice(0, 0)
+        return slice(first - start, last - start), slice(first, last)
+
+    scene_cols, canvas_cols = overlap(active_left - full_left, width, canvas[0])
+    scene_rows, canvas_rows = overlap(full_top - active_top, height, canvas[1])
+    return canvas, (scene_rows, scene_cols), (canvas_rows, canvas_cols)
 
 
 def expected_layers(layout, scene, names_usable=True):
     """(name, RGBA uint8 array of the whole canvas) per layer: the object's colour as stored and its
-    matte where the pixel's ID is the layer's, transparent black elsewhere. A name repeated here
-    is one the converter must make unique."""
-    width, height = scene.size
-    full_width, full_height = layout.canvas or (width, height)
-    left, bottom = layout.origin
-    top = full_height - bottom - height
-    colour = to_8bit(scene.colour, layout.colour)
-    alpha = to_8bit(scene.matte, layout.matte_depth) if layout.matte_depth else np.full((height, width), 255, np.uint8)
+    matte where the pixel's ID is the layer's, transparent black elsewhere, including the parts of
+    the canvas the file holds no pixels for. A name repeated here is one the converter must make
+    unique."""
+    (full_width, full_height), held, shown = placement(layout, scene)
+    colour = shown_colour(layout, to_8bit(scene.colour, layout.colour))[held]
+    if layout.matte_depth:
+        alpha = to_8bit(scene.matte, layout.matte_depth)[held]
+    else:
+        alpha = np.full(colour.shape[:2], 255, np.uint8)
     ids = scene_ids(layout, scene)
     layers = []
     for object_id, name in layer_order(layout, scene, names_usable):
-        mine = ids == object_id
+        mine = ids[held] == object_id
         rgba = np.zeros((full_height, full_width, 4), np.uint8)
-        window = rgba[top:top + height, left:left + width]
+        window = rgba[shown]
         window[mine, 0:3] = colour[mine]
         window[mine, 3] = alpha[mine]
         layers.append((name, rgba))

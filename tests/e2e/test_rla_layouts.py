@@ -233,7 +233,10 @@ class LayoutTest(unittest.TestCase):
                     alpha = rgba[..., 3:4].astype(int)
                     colour = rgba[..., 0:3].astype(int)
                     if premultiplied:
-                        straight = np.where(alpha > 0, np.minimum(255, (colour * 255 + alpha // 2) // np.maximum(alpha, 1)), colour)
+                        # Divided in 16 bits (v x 257), rounded to nearest; 8 bits are the high byte.
+                        wide_alpha = np.maximum(alpha, 1) * 257
+                        straight16 = np.minimum(65535, (colour * 257 * 65535 + wide_alpha // 2) // wide_alpha)
+                        straight = np.where(alpha > 0, straight16 >> 8, colour)
                         rgba[..., 0:3] = straight
                 self.assert_layers(path[:-4] + ".psd", want)
         self.assertEqual(run("--list", "--unpremultiply", path).returncode, 2)

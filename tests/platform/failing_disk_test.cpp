@@ -30,14 +30,14 @@ using testing::WriteBytes;
 
 // Stands in for the window. Once armed with a pipe, the save stops for good when its second
 // layer begins, after telling the pipe: the test then knows the file is half written.
-struct StallingLink : WindowLink {
-    void SetProgressBar1(int) override {}
-    void SetProgressBar2(int position) override {
+struct StallingLink : ConversionLink {
+    void ShowStepProgress(int) override {}
+    void ShowSaveProgress(int position) override {
         if (StallFd < 0 || position == 0) return;
         [[maybe_unused]] const ssize_t told = ::write(StallFd, "s", 1);
         for (;;) ::pause();
     }
-    bool CheckBox1Checked() const override { return false; }
+    bool ForceBackground() const override { return false; }
     int StallFd = -1;
 };
 

@@ -31,7 +31,7 @@ class ObjectBoxesTest : public ::testing::TestWithParam<BoxCase> {};
 TEST_P(ObjectBoxesTest, EachIdGetsTheSmallestBoxAroundItsPixels) {
     const BoxCase& c = GetParam();
     const auto height = static_cast<std::int32_t>(c.ids.size()) / c.width;
-    const ObjectBoxes boxes = FindObjectBoxes(c.ids.data(), c.width, height);
+    const ObjectBoxes boxes = FindObjectBoxes(c.ids.data(), c.width, PixelRect{0, 0, c.width, height});
     for (int id = 0; id < kIdCount; ++id) {
         const auto want = c.boxes.find(id);
         if (want == c.boxes.end())
@@ -71,7 +71,7 @@ TEST(ObjectBoxes, AgreeWithAPixelByPixelSearch) {
             box = box.Empty() ? ObjectBox{y, x, y + 1, x + 1}
                               : ObjectBox{box.Top, std::min(box.Left, x), y + 1, std::max(box.Right, x + 1)};
         }
-    EXPECT_EQ(FindObjectBoxes(ids.data(), kWidth, kHeight), want);
+    EXPECT_EQ(FindObjectBoxes(ids.data(), kWidth, PixelRect{0, 0, kWidth, kHeight}), want);
 }
 
 TEST(CroppedLayerRow, IsThatPartOfTheWholeRow) {
@@ -83,14 +83,13 @@ TEST(CroppedLayerRow, IsThatPartOfTheWholeRow) {
     for (const bool forced : {false, true}) {
         link.Checked = forced;
         for (const int id : {0, 3}) {
-            converter.State.CurrentId = id;
-            converter.BuildLayer();
+            const LayerSelection layer = converter.BuildLayer(static_cast<std::uint16_t>(id));
             for (std::int32_t row = 0; row < 3; ++row)
                 for (int channel = 0; channel < 4; ++channel) {
                     std::vector<std::uint8_t> whole(kWidth), part(kWidth, 0xEE);
-                    converter.BuildLayerRow(row, channel, whole.data());
+                    converter.BuildLayerRow(layer, row, channel, whole.data());
                     for (const auto& [left, right] : ranges) {
-                        converter.BuildLayerRow(row, channel, part.data(), left, right);
+                        converter.BuildLayerRow(layer, row, channel, part.data(), left, right);
                         EXPECT_TRUE(std::equal(part.begin(), part.begin() + (right - left), whole.begin() + left))
                             << "forced " << forced << " ID " << id << " row " << row << " channel " << channel
                             << " columns " << left << "-" << right;

@@ -19,12 +19,12 @@ namespace {
 const QString kCaption = QStringLiteral("Tessary V1.0 (alpha)");
 
 // The core's own output for a file, as an oracle for what the window saves.
-class FixedOption : public WindowLink {
+class FixedOption : public ConversionLink {
 public:
     explicit FixedOption(bool checked) : checked_(checked) {}
-    void SetProgressBar1(int) override {}
-    void SetProgressBar2(int) override {}
-    bool CheckBox1Checked() const override { return checked_; }
+    void ShowStepProgress(int) override {}
+    void ShowSaveProgress(int) override {}
+    bool ForceBackground() const override { return checked_; }
 
 private:
     bool checked_;

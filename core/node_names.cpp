@@ -1,0 +1,80 @@
+#include "node_names.h"
+
+namespace tessary {
+
+namespace {
+
+void AppendUtf8(std::string& text, std::uint32_t code) {
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (code >> 18));
+        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Windows-1252's letters and signs at 0x80 to 0x9F; the five unassigned bytes keep their
+// Latin-1 code points, as Windows itself maps them.
+constexpr std::uint16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+std::uint32_t FromWindows1252(std::uint8_t byte) { return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte; }
+
+std::uint16_t Unit16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | (at[1] << 8)); }
+
+std::uint32_t U32(const std::uint8_t* at) {
+    return std::uint32_t{at[0]} | (std::uint32_t{at[1]} << 8) | (std::uint32_t{at[2]} << 16) | (std::uint32_t{at[3]} << 24);
+}
+
+// `characters` units of `unit` bytes at `names`, as `count` NUL-ended names; nothing when they
+// are not exactly that.
+std::optional<std::vector<std::string>> Names(const std::uint8_t* names, std::size_t characters, std::size_t unit,
+                                              std::size_t count) {
+    std::vector<std::string> read;
+    std::string name;
+    for (std::size_t i = 0; i < characters; ++i) {
+        std::uint32_t code = unit == 1 ? FromWindows1252(names[i]) : Unit16(names + 2 * i);
+        if (unit == 2 && code >= 0xD800 && code < 0xE000) {
+            // A surrogate pair is one character; a lone surrogate is no UTF-16.
+            const std::uint32_t next = i + 1 < characters ? Unit16(names + 2 * (i + 1)) : 0;
+            if (code >= 0xDC00 || next < 0xDC00 || next >= 0xE000) return std::nullopt;
+            code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
+            ++i;
+        }
+        if (code == 0) {
+            read.push_back(name);
+            name.clear();
+        } else {
+            AppendUtf8(name, code);
+        }
+    }
+    if (!name.empty() || read.size() != count) return std::nullopt;
+    return read;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ReadNodeNameTable(const std::uint8_t* file, std::size_t start, std::size_t end) {
+    if (start > end || end - start < 8) return std::nullopt;
+    const std::uint32_t count = U32(file + start);
+    const std::uint32_t characters = U32(file + start + 4);
+    const std::size_t names = start + 8;
+    for (const std::size_t unit : {std::size_t{1}, std::size_t{2}}) {
+        if (characters > (end - names) / unit) continue;
+        if (auto read = Names(file + names, characters, unit, count)) return read;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tessary

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+// The node name table that 3ds Max puts between the row table and the first row, in bytes
+// `start` to `end` of `file`: a little-endian count of names, a count of characters, then the
+// names, each ending in a NUL. Characters are one byte (the system's Windows code page, taken
+// as Windows-1252) or two (UTF-16LE); the names come back in UTF-8. Nothing when the table
+// reads in neither width.
+std::optional<std::vector<std::string>> ReadNodeNameTable(const std::uint8_t* file, std::size_t start, std::size_t end);
+
+}  // namespace tessary
