@@ -8,8 +8,11 @@
 #       side: sample discs, and thin objects (stripes as tall as the picture) whose every box
 #       spans all rows; a compact save costs the layers' boxes, so 256 IDs should take < 2 x 38
 # and the size of a --compact file against ImageMagick's RLE-compressed PSD.
+# With BASELINE=REV (a commit, e.g. the main a change starts from) it also builds REV's stage
+# benchmarks in a worktree and runs the decoding benchmarks of both, alternated, side by side.
 # Usage: bench/compare.sh [FOLDER] (default out/bench); RUNS=n sets the runs per command (7);
-# TESSARY_BUILD=DIR measures the programs already built in DIR instead of building build/.
+# TESSARY_BUILD=DIR measures the programs already built in DIR instead of building build/;
+# DECODE_RUNS=n the alternated runs of the decoding benchmarks (11).
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -104,3 +107,35 @@ echo "compact 256 / 38 IDs, discs, time:  min $(ratio "$disc256_min" "$disc38_mi
 echo "compact 256 / 38 IDs, thin, time:   min $(ratio "$thin256_min" "$thin38_min")   median $(ratio "$thin256_med" "$thin38_med")"
 echo "compact / ImageMagick RLE, size:    $(ratio "$(stat -c %s hd-compact.psd)" "$(stat -c %s hd-imagemagick-rle.psd)") ($(stat -c %s hd-compact.psd) / $(stat -c %s hd-imagemagick-rle.psd) bytes)"
 rm -f dd.out
+
+[ -n "${BASELINE:-}" ] || exit 0
+# Decoding, this build against BASELINE's: the minimum of alternated runs of each benchmark.
+baseline_tree=$root/out/baseline-tree
+baseline_rev=$(git -C "$root" rev-parse --short "$BASELINE")
+if [ "$(git -C "$baseline_tree" rev-parse --short HEAD 2>/dev/null)" != "$baseline_rev" ]; then
+    git -C "$root" worktree remove --force "$baseline_tree" 2>/dev/null || rm -rf "$baseline_tree"
+    git -C "$root" worktree add --detach "$baseline_tree" "$BASELINE" >/dev/null 2>&1
+fi
+cmake -S "$baseline_tree" -B "$baseline_tree/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$baseline_tree/build" --target tessary_bench >/dev/null
+[ -n "${TESSARY_BUILD:-}" ] || cmake --build "$build_dir" --target tessary_bench >/dev/null
+decode_runs=${DECODE_RUNS:-11}
+filter='^BM_DecodeImage(Undeclared)?/'
+: >decode-now.csv; : >decode-base.csv
+i=0
+while [ $i -lt "$decode_runs" ]; do
+    "$baseline_tree/build/bench/tessary_bench" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null | grep '^"BM_' >>decode-base.csv
+    "$build_dir/bench/tessary_bench" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null | grep '^"BM_' >>decode-now.csv
+    i=$((i + 1))
+done
+echo
+echo "decoding, minimum CPU time of $decode_runs alternated runs, ms: $baseline_rev against this build (goal: at most 1.05)"
+# name,iterations,real_time,cpu_time,time_unit,...: the smallest cpu_time per benchmark
+minima() { awk -F, '{gsub(/"/, "", $1); t = $4 / ($5 == "ns" ? 1e6 : $5 == "us" ? 1e3 : 1); if (!($1 in m) || t < m[$1]) m[$1] = t} END {for (n in m) printf "%s %.3f\n", n, m[n]}' "$1" | sort; }
+minima decode-base.csv >decode-base.min
+minima decode-now.csv >decode-now.min
+join decode-base.min decode-now.min | while read -r name base now; do
+    r=$(ratio "$now" "$base")
+    verdict=$(echo "$r <= 1.05" | bc -l | sed 's/1/PASS/; s/0/MISS/')
+    printf '%-44s %9s %9s %6s %s\n' "$name" "$base" "$now" "$r" "$verdict"
+done

@@ -11,13 +11,16 @@ namespace tessary {
 
 namespace {
 
-// The full window is the canvas; the active window is where the file's pixels land on it. The
-// header's y grows upwards, the canvas's rows downwards.
+// The full window is the canvas; the active window is where the file's pixels land on it.
+// Columns go by the left edges. Rows go by the bottom edges, counted downwards from the first
+// row: the data window's first row lies Full.Bottom - Active.Bottom rows below the canvas's.
+// That is how OpenImageIO writes region files and reads them back (the other writers seen
+// write the active window equal to the full one, where every reading agrees).
 FrameGeometry GeometryOf(const RlaLayout& layout) {
     FrameGeometry frame;
     frame.Canvas = {0, 0, layout.Full.Width(), layout.Full.Height()};
     frame.Data.Left = layout.Active.Left - layout.Full.Left;
-    frame.Data.Top = layout.Full.Top - layout.Active.Top;
+    frame.Data.Top = layout.Full.Bottom - layout.Active.Bottom;
     frame.Data.Right = frame.Data.Left + layout.Active.Width();
     frame.Data.Bottom = frame.Data.Top + layout.Active.Height();
     return frame;

@@ -125,7 +125,7 @@ class Layout:
     render_info: str = "new"          # P: "new" (version word and 260 bytes) or "old" (244 bytes)
     name_width: int = 1               # D: bytes per character, 1 or 2 (UTF-16LE)
     canvas: Optional[tuple] = None    # region render: (full width, full height); the scene is the active window
-    origin: tuple = (0, 0)            # region render: the active window's (left, bottom) in the full window
+    origin: tuple = (0, 0)            # region render: the active window's (left, bottom); its first row lies full bottom - bottom rows down
     full_window: Optional[tuple] = None  # (left, right, bottom, top), signed, overriding canvas; origin in its terms
     top_row_first: bool = False       # store rows top first in the file (the offset table still starts at the bottom)
     header: dict = dataclasses.field(default_factory=dict)  # fields written over the derived ones
@@ -572,10 +572,11 @@ def placement(layout, scene):
     """The canvas (the full window) and where the scene (the active window) lands on it:
     (canvas width, canvas height), the scene's rows and columns that lie on the canvas, and the
     canvas rows and columns they land on. Rows are top first; columns go by left edges and rows
-    by top edges, so windows with negative corners place the same way."""
+    by bottom edges counted downwards (OpenImageIO's reading), so windows with negative corners
+    place the same way."""
     fields = header_fields(layout, scene)
     full_left, full_right, full_bottom, full_top = fields["full_window"]
-    active_left, _, _, active_top = fields["active_window"]
+    active_left, _, active_bottom, _ = fields["active_window"]
     width, height = scene.size
     canvas = (full_right - full_left + 1, full_top - full_bottom + 1)
 
@@ -586,7 +587,8 @@ def placement(layout, scene):
         return slice(first - start, last - start), slice(first, last)
 
     scene_cols, canvas_cols = overlap(active_left - full_left, width, canvas[0])
-    scene_rows, canvas_rows = overlap(full_top - active_top, height, canvas[1])
+    # Rows go by the bottom edges counted downwards, as OpenImageIO writes and reads regions.
+    scene_rows, canvas_rows = overlap(full_bottom - active_bottom, height, canvas[1])
     return canvas, (scene_rows, scene_cols), (canvas_rows, canvas_cols)
 
 

@@ -75,7 +75,7 @@ CASES = [
     Case("long runs", Layout(letters="OL"), width=1000, height=3, ids=(0, 1)),
     Case("one pixel", Layout(letters="ZEOL"), width=1, height=1, ids=(4,)),
     Case("rows stored top row first", Layout(letters="ZOL", top_row_first=True)),
-    Case("region render on its full frame", Layout(letters="ZOL", canvas=(64, 48), origin=(10, 5)),
+    Case("region render on its full frame", Layout(letters="ZOL", canvas=(64, 48), origin=(10, -5)),
          width=30, height=20),
     Case("no ID channel", Layout(letters="ZL"), ids=(0,)),
     # The studio layout: counts and depths in the header, IDs in the last aux channel.
@@ -93,7 +93,7 @@ CASES = [
          Layout(max_style=False, aux_count=1, aux_description="depth"), ids=(0, 9, 265)),
     Case("studio, float aux holds no IDs", Layout(max_style=False, aux_count=1, aux="f32"), ids=(0,)),
     Case("studio, no matte", Layout(colour="u16", matte=None, **STUDIO), ids=(0, 9, 265)),
-    Case("studio, region render", Layout(canvas=(40, 40), origin=(3, 20), **STUDIO), width=20, height=11),
+    Case("studio, region render", Layout(canvas=(40, 40), origin=(3, -20), **STUDIO), width=20, height=11),
     Case("studio, no aux channel", Layout(max_style=False), ids=(0,)),
 ]
 
