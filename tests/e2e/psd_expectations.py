@@ -23,6 +23,20 @@ def expected_layers(image, force_background):
     return layers
 
 
+def assert_layer_pixels(test, psd, want):
+    """Each layer covers the canvas and holds the RGBA pixels `want` gives for it, in order;
+    a failure names the layer and its first wrong pixel."""
+    height, width = want[0][1].shape[:2]
+    for layer, (name, rgba) in zip(psd, want):
+        test.assertEqual(layer.bbox, (0, 0, width, height), name)
+        got = np.asarray(layer.topil().convert("RGBA"))
+        wrong = np.argwhere((got != rgba).any(axis=2))
+        if len(wrong):
+            y, x = wrong[0]
+            test.fail("layer %s: %d pixels differ, first at x %d y %d: %s, not %s"
+                      % (name, len(wrong), x, y, got[y, x].tolist(), rgba[y, x].tolist()))
+
+
 def premultiplied(rgba):
     """What a layer shows: colour under its alpha, and the alpha."""
     rgba = rgba.astype(int)

@@ -24,6 +24,7 @@ from psd_tools import PSDImage
 sys.path.insert(0, os.path.dirname(__file__))
 from max_rla_writer import (NO_NODE, Layout, build, expected_layers, layer_order, make_scene, placement,  # noqa: E402
                             scene_ids, shown_colour, to_8bit)
+from psd_expectations import assert_layer_pixels  # noqa: E402
 
 CONVERT = os.environ["TESSARY_CONVERT"]
 WRAPPER = shlex.split(os.environ.get("TESSARY_CONVERT_WRAPPER", ""))
@@ -217,14 +218,7 @@ class ReaderCasesTest(unittest.TestCase):
         # psd-tools gives each UTF-16 unit of a name as a character of its own: pairs are joined here.
         names = [layer.name.encode("utf-16-le", "surrogatepass").decode("utf-16-le") for layer in psd]
         self.assertEqual(names, [name for name, _ in want])
-        for layer, (name, rgba) in zip(psd, want):
-            self.assertEqual(layer.bbox, (0, 0, width, height), name)
-            got = np.asarray(layer.topil().convert("RGBA"))
-            wrong = np.argwhere((got != rgba).any(axis=2))
-            if len(wrong):
-                y, x = wrong[0]
-                self.fail("layer %s: %d pixels differ, first at x %d y %d: %s, not %s"
-                          % (name, len(wrong), x, y, got[y, x].tolist(), rgba[y, x].tolist()))
+        assert_layer_pixels(self, psd, want)
 
     def assert_one_line_on(self, stderr, path, pattern):
         lines = stderr.splitlines()

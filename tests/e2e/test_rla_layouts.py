@@ -16,6 +16,7 @@ from psd_tools import PSDImage
 
 sys.path.insert(0, os.path.dirname(__file__))
 import oiio_files  # noqa: E402
+from psd_expectations import assert_layer_pixels  # noqa: E402
 from max_rla_writer import (NO_NODE, Layout, build, encode, expected_layers, layer_order, make_scene, scene_ids,  # noqa: E402
                             unpack_header)
 
@@ -194,14 +195,7 @@ class LayoutTest(unittest.TestCase):
             self.assertEqual(len(set(names)), len(names), "layer names are not unique: %s" % names)
             for got, name in zip(names, wanted):
                 self.assertTrue(got.startswith(name), "%r is not named after %r" % (got, name))
-        for layer, (name, rgba) in zip(psd, want):
-            self.assertEqual(layer.bbox, (0, 0, width, height), name)
-            got = np.asarray(layer.topil().convert("RGBA"))
-            wrong = np.argwhere((got != rgba).any(axis=2))
-            if len(wrong):
-                y, x = wrong[0]
-                self.fail("layer %s: %d pixels differ, first at x %d y %d: %s, not %s"
-                          % (name, len(wrong), x, y, got[y, x].tolist(), rgba[y, x].tolist()))
+        assert_layer_pixels(self, psd, want)
 
     def case_file(self, case):
         scene = make_scene(case.layout, case.width, case.height, case.ids, seed=len(case.name), names=case.names)
