@@ -188,14 +188,15 @@ ChannelPlan MakeChannelPlan(const RlaLayout& layout, const FrameGeometry& frame)
                 value.From[p] = inPlace ? static_cast<std::uint8_t>(slot) : spare();
             plan.Deep = plan.Deep || (index != layout.Id && (channel.Float || channel.Bits > 8));
         }
-        if (channel.Float) {
-            plan.Records.push_back({kept ? RecordStep::Kind::Floats : RecordStep::Kind::Skip, 1, {value.From[0]}});
+        if (!kept) {
+            // Stepped over by its length: nothing of it is decoded.
+            for (int r = 0; r < records; ++r) plan.Records.push_back({RecordStep::Kind::Skip, 0, {}});
+        } else if (channel.Float) {
+            plan.Records.push_back({RecordStep::Kind::Floats, 1, {value.From[0]}});
         } else if (channel.OwnRecords) {
-            for (int p = 0; p < channel.Planes; ++p)
-                plan.Records.push_back({kept ? RecordStep::Kind::RunLength : RecordStep::Kind::Skip, 1, {value.From[p]}});
+            for (int p = 0; p < channel.Planes; ++p) plan.Records.push_back({RecordStep::Kind::RunLength, 1, {value.From[p]}});
         } else {
-            plan.Records.push_back({kept ? RecordStep::Kind::RunLength : RecordStep::Kind::Skip,
-                                    static_cast<std::uint8_t>(channel.Planes), value.From});
+            plan.Records.push_back({RecordStep::Kind::RunLength, static_cast<std::uint8_t>(channel.Planes), value.From});
         }
         if (kept) plan.Values.push_back(value);
     }

@@ -82,15 +82,19 @@ class Windows:
 
     @property
     def row(self):
-        """The canvas row (0 at the top) of the file's top row."""
-        return self.full[3] - self.active[3]
+        """The canvas row (0 at the top) of the file's top row. Rows go by the bottom edges
+        counted downwards, as OpenImageIO writes and reads region files; turning y over within
+        the full window instead (full top - active top) agrees only where the data window is as
+        tall as the full window."""
+        return self.full[2] - self.active[2]
 
     def held(self):
         """(canvas rows, canvas columns, file rows, file columns) as slices: the pixels in both
         windows."""
         (canvas_width, canvas_height), (width, height) = self.canvas, self.size
-        top, bottom = max(self.row, 0), min(self.row + height, canvas_height)
-        left, right = max(self.column, 0), min(self.column + width, canvas_width)
+        top, left = max(self.row, 0), max(self.column, 0)
+        bottom = max(min(self.row + height, canvas_height), top)
+        right = max(min(self.column + width, canvas_width), left)
         return (slice(top, bottom), slice(left, right),
                 slice(top - self.row, bottom - self.row), slice(left - self.column, right - self.column))
 
@@ -103,7 +107,7 @@ class Windows:
 class Read:
     """OpenImageIO's read of a file."""
     header: dict
-    spec: object
+    origin: tuple                 # where OpenImageIO places the data: (column, row) on the canvas
     colour: np.ndarray            # (h, w, colours) as 16-bit values
     matte: Optional[np.ndarray]   # (h, w) as 16-bit values
     ids: np.ndarray               # (h, w)
@@ -155,12 +159,11 @@ def _windows(rng, shape):
                 break
         width, height = canvas_width + int(margins[0] + margins[1]), canvas_height + int(margins[2] + margins[3])
         column, row = -int(margins[0]), -int(margins[2])
-    # The display window's lower left corner, at times negative, and so the data window's.
+    # The display window's left and bottom edges, at times negative, and so the data window's.
     left, bottom = (int(v) for v in rng.integers(-40, 41, 2))
-    top = bottom + canvas_height - 1
-    active_left, active_top = left + column, top - row
-    return Windows((left, left + canvas_width - 1, bottom, top),
-                   (active_left, active_left + width - 1, active_top - height + 1, active_top))
+    active_left, active_bottom = left + column, bottom - row
+    return Windows((left, left + canvas_width - 1, bottom, bottom + canvas_height - 1),
+                   (active_left, active_left + width - 1, active_bottom, active_bottom + height - 1))
 
 
 def _between_steps(values, rng):
@@ -234,19 +237,19 @@ def write_rla(case, path):
     # The IDs go in as fractions of the largest value the writer scales them by (see id_limit).
     largest = 65535.0 if layout.id_limit > 255 else 255.0
     names, planes, formats = names + ("ID",), planes + [case.ids / largest], formats + [layout.ids]
-    spec = oiio.ImageSpec(width, height, len(names), "float")
-    spec.channelnames = names
-    spec.alpha_channel = layout.colours if layout.matte else -1
+    image_format = oiio.ImageSpec(width, height, len(names), "float")
+    image_format.channelnames = names
+    image_format.alpha_channel = layout.colours if layout.matte else -1
     # The writer takes the channel after the colour for a matte unless it is marked as depth;
-    # marked so, it becomes the aux channel (described as nothing, not as "depth").
-    spec.z_channel = -1 if layout.matte else layout.colours
+    # marked so, it becomes the aux channel (its description left empty, not "depth").
+    image_format.z_channel = -1 if layout.matte else layout.colours
     # OpenImageIO's writer puts a window's bottom at -y.
     left, _, bottom, _ = windows.full
     active_left, _, active_bottom, _ = windows.active
-    spec.full_x, spec.full_y = left, -bottom
-    spec.full_width, spec.full_height = windows.canvas
-    spec.x, spec.y = active_left, -active_bottom
-    buf = oiio.ImageBuf(spec)
+    image_format.full_x, image_format.full_y = left, -bottom
+    image_format.full_width, image_format.full_height = windows.canvas
+    image_format.x, image_format.y = active_left, -active_bottom
+    buf = oiio.ImageBuf(image_format)
     buf.set_pixels(oiio.ROI(), np.dstack(planes).astype(np.float32))
     buf.set_write_format(tuple(oiio.TypeDesc(f) for f in formats))
     if not buf.write(path):
@@ -283,7 +286,9 @@ def read_rla(case, path):
         ids = image.read_image(0, 0, channels, channels + 1, case.layout.ids)
         if wide is None or stored is None or ids is None:
             raise RuntimeError("OpenImageIO cannot read %s: %s" % (path, image.geterror()))
-        return Read(header, image.spec(), wide[..., :colours], wide[..., colours] if matte else None,
+        found = image.spec()
+        return Read(header, (found.x - found.full_x, found.y - found.full_y),
+                    wide[..., :colours], wide[..., colours] if matte else None,
                     ids[..., 0].astype(np.int64), stored[..., :colours], stored[..., colours] if matte else None)
     finally:
         image.close()
@@ -303,7 +308,8 @@ def check_written(case):
     wrong = np.argwhere(read.ids != case.ids)
     if len(wrong):
         y, x = wrong[0]
-        return "%d IDs differ, first at column %d row %d: %d, not %d" % (len(wrong), x, y, read.ids[y, x], case.ids[y, x])
+        return "%d IDs differ, first at column %d row %d: %d, not %d" % (
+            len(wrong), x, y, read.ids[y, x], case.ids[y, x])
     for name, stored, asked in (("colour", read.colour_as_stored, case.colour),
                                 ("matte", read.matte_as_stored, case.matte)):
         if asked is None:
