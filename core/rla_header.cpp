@@ -108,6 +108,17 @@ void ChooseStandardId(RlaLayout& layout, int auxFirst, int auxCount, const std::
 
 }  // namespace
 
+std::string RequestedChannelName(const IdChannelRequest& request) {
+    switch (request.Which) {
+    case IdChannelRequest::Kind::Object: return "object ID";
+    case IdChannelRequest::Kind::Node: return "node render ID";
+    case IdChannelRequest::Kind::Material: return "material effects ID";
+    case IdChannelRequest::Kind::Aux: return "aux" + std::to_string(request.AuxIndex);
+    case IdChannelRequest::Kind::Automatic: break;
+    }
+    return "object ID";
+}
+
 std::string MaxChannelLetters(const std::string& program) {
     const std::size_t colon = program.find(':');
     const std::size_t open = program.find('(', colon == std::string::npos ? 0 : colon);
@@ -212,8 +223,7 @@ HeaderVerdict ReadHeader(const std::uint8_t* bytes, const IdChannelRequest& requ
             if (chosen.Float || chosen.Bits > 16) throw EInvalidImage("aux" + std::to_string(request.AuxIndex) + " holds no integer IDs");
             layout.Id = auxFirst + request.AuxIndex - 1;
         } else if (request.Which != Kind::Automatic) {
-            RaiseNoSuchChannel(request.Which == Kind::Object ? "object ID" : request.Which == Kind::Node ? "node render ID"
-                                                                                                         : "material effects ID");
+            RaiseNoSuchChannel(RequestedChannelName(request));
         } else {
             ChooseStandardId(layout, auxFirst, auxes, Text(bytes, kAuxDescription, kAuxDescriptionLength));
         }

@@ -43,6 +43,9 @@ struct IdChannelRequest {
     int AuxIndex = 0;  // with Aux: 1 for the first aux channel
 };
 
+// The channel a request names, as messages say it: "node render ID", "aux2".
+std::string RequestedChannelName(const IdChannelRequest& request);
+
 // One channel of a row as the file stores it.
 struct RlaChannel {
     std::string Name;           // "red", "matte", "aux 2", or a 3ds Max letter such as "O"

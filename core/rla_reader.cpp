@@ -103,10 +103,7 @@ void RlaReader::DecodeImage() {
         // Such a file's sixth block is its object ID; it has no other ID channel to choose.
         using Kind = IdChannelRequest::Kind;
         if (options_.IdRequest.Which != Kind::Automatic && options_.IdRequest.Which != Kind::Object)
-            throw EInvalidImage("the file has no " +
-                                std::string(options_.IdRequest.Which == Kind::Node       ? "node render ID"
-                                            : options_.IdRequest.Which == Kind::Material ? "material effects ID"
-                                                                                         : "aux" + std::to_string(options_.IdRequest.AuxIndex)) +
+            throw EInvalidImage("the file has no " + RequestedChannelName(options_.IdRequest) +
                                 " channel (its header declares no channel layout)");
         DecodeSixBlocks();
         break;
