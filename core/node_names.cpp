@@ -1,5 +1,7 @@
 #include "node_names.h"
 
+#include "windows_1252.h"
+
 namespace tessary {
 
 namespace {
@@ -21,15 +23,6 @@ void AppendUtf8(std::string& text, std::uint32_t code) {
         text += static_cast<char>(0x80 | (code & 0x3F));
     }
 }
-
-// Windows-1252's letters and signs at 0x80 to 0x9F; the five unassigned bytes keep their
-// Latin-1 code points, as Windows itself maps them.
-constexpr std::uint16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-std::uint32_t FromWindows1252(std::uint8_t byte) { return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte; }
 
 std::uint16_t Unit16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | (at[1] << 8)); }
 

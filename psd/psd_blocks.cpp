@@ -3,11 +3,13 @@
 #include "big_endian.h"
 #include "image_limits.h"
 #include "utf8.h"
+#include "windows_1252.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,18 +167,25 @@ PsdBlocks::PsdBlocks() {
 }
 
 std::vector<std::uint8_t> NamedLayerRecord(const std::string& name) {
-    // The record's own name is what fits of it in ASCII; the Unicode block carries all of it.
-    std::string ascii;
-    for (const char c : name) ascii += static_cast<unsigned char>(c) < 0x80 ? c : '_';
-    ascii.resize(std::min<std::size_t>(ascii.size(), 255));
+    // The record's own name, all that readers without the Unicode block see, is the name in
+    // Windows-1252 with one `_` for each character (or stray byte) the code page lacks; the
+    // Unicode block carries all of it.
+    std::string legacy;
+    for (std::size_t i = 0; i < name.size() && legacy.size() < 255;) {
+        const std::size_t length = Utf8SequenceLength(name, i);
+        const std::optional<std::uint8_t> byte =
+            length == 0 ? std::nullopt : ToWindows1252(Utf8CodePoint(name, i, length));
+        legacy += byte ? static_cast<char>(*byte) : '_';
+        i += length == 0 ? 1 : length;
+    }
     const std::u16string unicode = Utf16(name);
-    const std::size_t nameBytes = (1 + ascii.size() + 3) / 4 * 4;
+    const std::size_t nameBytes = (1 + legacy.size() + 3) / 4 * 4;
     const std::size_t unicodeBytes = 4 + 2 * unicode.size();
     const std::size_t luniBytes = 12 + unicodeBytes;
     std::vector<std::uint8_t> record(psd::kLayerRecordSize - 12 + nameBytes + luniBytes);
     BlockEmitter out(record.data());
     EmitLayerRecordStart(out, static_cast<std::uint32_t>(kMaskAndRanges + nameBytes + luniBytes));
-    out.Bytes({static_cast<std::uint8_t>(ascii.size())}).Text(ascii.c_str()).Zeros(nameBytes - 1 - ascii.size());
+    out.Bytes({static_cast<std::uint8_t>(legacy.size())}).Text(legacy.c_str()).Zeros(nameBytes - 1 - legacy.size());
     out.Text("8BIM").Text("luni").U32(static_cast<std::uint32_t>(unicodeBytes)).U32(static_cast<std::uint32_t>(unicode.size()));
     for (const char16_t unit : unicode) out.U16(unit);
     assert(out.Cursor() == record.data() + record.size());

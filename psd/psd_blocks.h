@@ -61,8 +61,9 @@ struct LayerBounds {
 void PatchLayerRecord(std::uint8_t* record, const LayerBounds& bounds, const std::array<std::uint32_t, 4>& channelLengths);
 
 // A layer record for a name that the fixed records cannot carry (a 3ds Max node's name): the
-// name in the record as far as ASCII goes, and whole in a Unicode name block after it, so that
-// long or non-ASCII names survive. Its bounds and channel lengths are patched like any record.
+// name in the record in Windows-1252 (`_` for each character outside it, at most 255 bytes),
+// and whole in a Unicode name block after it, so that long or non-ASCII names survive. Its
+// bounds and channel lengths are patched like any record.
 std::vector<std::uint8_t> NamedLayerRecord(const std::string& name);
 
 struct PsdBlocks {

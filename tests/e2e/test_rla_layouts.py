@@ -29,6 +29,12 @@ def run(*args):
 
 ASCII_NODES = ("Box001", "Sphere001", "Teapot001")
 WIDE_NODES = ("Box001", "Kugel Größe", "球体")
+# Node names and the bytes of their layers' own names, which readers without the Unicode name
+# block (ImageMagick, OpenImageIO) show: Windows-1252, one `_` per character it lacks.
+LEGACY_NAMES = [
+    ("one-byte names", 1, ("Boîte001", "Œuvre €5"), (b"Bo\xeete001", b"\x8cuvre \x805")),
+    ("two-byte names", 2, ("Boîte001", "Œuvre €5", "球体"), (b"Bo\xeete001", b"\x8cuvre \x805", b"__")),
+]
 NODES = (NO_NODE, 0, 1, 2)
 STUDIO = dict(max_style=False, aux_count=1)
 
@@ -295,6 +301,22 @@ class LayoutTest(unittest.TestCase):
                 self.assertTrue(lines[0].startswith("tessary-convert: '%s': " % path), lines[0])
                 self.assertFalse(os.path.exists(psd))
                 self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".")], [], "temporary files left")
+
+    def test_layer_names_in_windows_1252_for_readers_without_unicode_names(self):
+        for name, width, names, legacy in LEGACY_NAMES:
+            with self.subTest(name):
+                layout = Layout(letters="ZILD", name_width=width)
+                scene = make_scene(layout, 40, 12, NODES[:len(names) + 1], seed=5, names=names)
+                path = self.write(name, encode(layout, scene))
+                result = self.convert(path)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                psd = path[:-4] + ".psd"
+                # Bytes, not text: the labels are Windows-1252 whatever the locale.
+                labels = subprocess.run(["identify", "-format", "%[label]\n", psd], capture_output=True,
+                                        check=True).stdout
+                self.assertEqual(labels.split(b"\n")[-len(names) - 2:], [b"Background", *legacy, b""])
+                # psd-tools reads the Unicode block: the whole name.
+                self.assert_layers(psd, expected_layers(layout, scene))
 
     def test_unreadable_name_table_is_ignored_with_a_warning(self):
         layout = Layout(letters="ZILD")

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tessary {
 namespace {
@@ -98,6 +99,64 @@ TEST(PsdBlocks, ObjectLayerNamesCarryAtLeastFourDigits) {
     for (const auto& [id, name] : table) {
         blocks.SetLayerNameDigits(id);
         EXPECT_EQ(TextAt(blocks.PsdObjectLayerBlock.data() + 106, 12), name) << id;
+    }
+}
+
+struct LegacyNameCase {
+    const char* label;
+    std::string name;         // UTF-8
+    std::string pascal;       // the record's own name, without its length byte
+    std::u16string unicode;   // the Unicode block's characters
+};
+
+// Readers that know only the record's own name (ImageMagick, OpenImageIO) show it in
+// Windows-1252: one byte per character where the code page has it, one `_` where not.
+TEST(PsdBlocks, NamedRecordsSpellTheirOwnNameInWindows1252) {
+    const std::string longAccented = [] {
+        std::string name;
+        for (int i = 0; i < 300; ++i) name += "\xC3\xA9";  // é
+        return name;
+    }();
+    const LegacyNameCase table[] = {
+        {"Box001, ASCII", "Box001", "Box001", u"Box001"},
+        {"Bo\xC3\xAEte001", "Bo\xC3\xAEte001", "Bo\xEEte001", u"Bo\u00EEte001"},
+        {"\xC5\x92uvre \xE2\x82\xAC" "5", "\xC5\x92uvre \xE2\x82\xAC" "5", "\x8Cuvre \x80" "5", u"\u0152uvre \u20AC5"},
+        {"\xE7\x90\x83\xE4\xBD\x93, one _ per character", "\xE7\x90\x83\xE4\xBD\x93", "__", u"\u7403\u4F53"},
+        {"Ab\xF0\x9F\x98\x80, outside the BMP", "Ab\xF0\x9F\x98\x80", "Ab_", u"Ab\U0001F600"},
+        {"every letter and sign of 0x80 to 0x9F",
+         "\xE2\x82\xAC\xE2\x80\x9A\xC6\x92\xE2\x80\x9E\xE2\x80\xA6\xE2\x80\xA0\xE2\x80\xA1\xCB\x86\xE2\x80\xB0\xC5\xA0"
+         "\xE2\x80\xB9\xC5\x92\xC5\xBD\xE2\x80\x98\xE2\x80\x99\xE2\x80\x9C\xE2\x80\x9D\xE2\x80\xA2\xE2\x80\x93\xE2\x80\x94"
+         "\xCB\x9C\xE2\x84\xA2\xC5\xA1\xE2\x80\xBA\xC5\x93\xC5\xBE\xC5\xB8",
+         "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F",
+         u"\u20AC\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u017D\u2018\u2019\u201C\u201D\u2022"
+         u"\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u017E\u0178"},
+        {"C1 controls, the unassigned bytes' code points among them", "\xC2\x80\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D",
+         "______", u"\u0080\u0081\u008D\u008F\u0090\u009D"},
+        {"the edges of Latin-1", "\xC2\xA0\xC3\xBF\xC4\x80", "\xA0\xFF_", u"\u00A0\u00FF\u0100"},
+        {"a byte of no UTF-8", "A\xFF" "B", "A_B", u"A\u00FF" u"B"},
+        {"a sequence cut short", "A\xC3", "A_", u"A\u00C3"},
+        {"an encoded surrogate, three stray bytes", "\xED\xA0\x80", "___", u"\u00ED\u00A0\u0080"},
+        {"300 accented letters, 255 bytes", longAccented, std::string(255, '\xE9'), std::u16string(300, u'\u00E9')},
+        {"a character past byte 255 is dropped whole", std::string(254, 'a') + "\xE2\x82\xAC\xF0\x9F\x98\x80",
+         std::string(254, 'a') + "\x80", std::u16string(254, u'a') + u"\u20AC\U0001F600"},
+    };
+    for (const LegacyNameCase& c : table) {
+        SCOPED_TRACE(c.label);
+        const std::vector<std::uint8_t> record = NamedLayerRecord(c.name);
+        const std::uint8_t* at = record.data() + psd::kRecordNameLength;
+        ASSERT_EQ(at[0], c.pascal.size());
+        EXPECT_EQ(TextAt(at + 1, at[0]), c.pascal);
+        const std::size_t nameBytes = (1 + c.pascal.size() + 3) / 4 * 4;
+        EXPECT_EQ(TextAt(at + 1 + at[0], nameBytes - 1 - at[0]), std::string(nameBytes - 1 - at[0], '\0'));
+        at += nameBytes;
+        ASSERT_EQ(record.size(), psd::kRecordNameLength + nameBytes + 16 + 2 * c.unicode.size());
+        EXPECT_EQ(U32At(record.data() + 54), record.size() - 58);  // extra data length
+        EXPECT_EQ(TextAt(at, 8), "8BIMluni");
+        EXPECT_EQ(U32At(at + 8), 4 + 2 * c.unicode.size());
+        ASSERT_EQ(U32At(at + 12), c.unicode.size());
+        std::u16string unicode;
+        for (std::size_t i = 0; i < c.unicode.size(); ++i) unicode += static_cast<char16_t>(U16At(at + 16 + 2 * i));
+        EXPECT_EQ(unicode, c.unicode);
     }
 }
 
