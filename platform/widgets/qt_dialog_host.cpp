@@ -20,12 +20,12 @@ std::optional<std::string> QtDialogHost::RunFileDialog(TForm* owner, const FileD
     QFileDialog dialog(WidgetOf(owner), QString::fromStdString(request.Title),
                        StartFolder(QFile::decodeName(request.InitialDir.c_str())));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // No existence checks: a missing input is reported by the command that opens it, and an
-    // existing output is replaced without a question.
+    // A missing input is left to the command that opens it to report. An existing output is
+    // replaced only after the dialog's own question: a slip would otherwise lose it unseen.
+    const bool save = request.Kind == FileDialogRequest::Purpose::Save;
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(request.Kind == FileDialogRequest::Purpose::Save ? QFileDialog::AcceptSave
-                                                                          : QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !save);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setNameFilters(QtNameFilters(QString::fromStdString(request.Filter)));
     dialog.setDefaultSuffix(QString::fromStdString(request.DefaultExt));
     if (!request.FileName.empty()) dialog.selectFile(QFile::decodeName(request.FileName.c_str()));

@@ -33,8 +33,8 @@ std::wstring StartFolder(const std::string& initialDir) {
 
 }  // namespace
 
-// No existence checks: a missing input is reported by the command that opens it, and an
-// existing output is replaced without a question.
+// A missing input is left to the command that opens it to report. An existing output is
+// replaced only after the system's own question: a slip would otherwise lose it unseen.
 std::optional<std::string> Win32DialogHost::RunFileDialog(TForm* owner, const FileDialogRequest& request) {
     const std::wstring filter = SystemFilter(request.Filter), title = WideName(request.Title);
     const std::wstring folder = StartFolder(request.InitialDir), extension = WideName(request.DefaultExt);
@@ -50,8 +50,9 @@ std::optional<std::string> Win32DialogHost::RunFileDialog(TForm* owner, const Fi
     dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
     dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
-    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
-    const bool chosen = request.Kind == FileDialogRequest::Purpose::Save ? ::GetSaveFileNameW(&dialog) : ::GetOpenFileNameW(&dialog);
+    const bool save = request.Kind == FileDialogRequest::Purpose::Save;
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING | (save ? OFN_OVERWRITEPROMPT : 0);
+    const bool chosen = save ? ::GetSaveFileNameW(&dialog) : ::GetOpenFileNameW(&dialog);
     if (!chosen) return std::nullopt;
     name.resize(name.find(L'\0'));
     return Utf8Name(name);

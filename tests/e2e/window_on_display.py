@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from psd_expectations import assert_psd_shows  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
 from x_display import (ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BUTTON, SAVE_DIALOG,  # noqa: E402
-                       Display, saved, unpainted_regions)
+                       Display, contents, replaced, saved, unpainted_regions)
 
 PROGRAM = os.environ["TESSARY"]
 DRAG_SOURCE = os.environ["TESSARY_DRAG_SOURCE"]
@@ -54,9 +54,11 @@ class Tessary:
         self.display.x("xdotool", "windowactivate", "--sync", window, check=True)
         self.display.x("xdotool", "key", "--clearmodifiers", *keys, check=True)
 
-    def answer_dialog(self, pattern, text):
+    def answer_dialog(self, pattern, text, replace=None):
         """Types `text` into the file dialog that the last click opened and confirms it;
-        None cancels it."""
+        None cancels it. A name of an existing file must first bring the dialog's question,
+        which `replace` answers: True replaces the file; False keeps it, and the dialog, still
+        open then, is cancelled."""
         dialog = self.display.wait_window(pattern)
         if dialog is None:
             raise AssertionError("no dialog " + pattern)
@@ -69,16 +71,38 @@ class Tessary:
             # the sanitizers) it may still be open and would take the Return for itself.
             time.sleep(0.5)
             self.display.x("xdotool", "key", "Return", check=True)
+            if replace is not None:
+                self.answer_question(dialog, replace)
+                if not replace:
+                    return self.answer_dialog(pattern, None)
         if not self.display.wait_gone(dialog):
             raise AssertionError("the dialog stayed open")
+
+    def answer_question(self, dialog, replace):
+        """Answers the question whether to replace the existing file named in `dialog`."""
+        question = None
+        for _ in range(3):
+            question = self.display.wait_owned(dialog, timeout=4)
+            if question is not None or dialog not in self.display.windows("."):
+                break
+            # A Return taken by the completion list is given again; one that reaches the
+            # question meanwhile says no, and the next one asks again.
+            self.display.x("xdotool", "key", "Return", check=True)
+        if question is None:
+            raise AssertionError("no question before replacing an existing file")
+        self.keys(question, "alt+y" if replace else "alt+n")
+        if not self.display.wait_gone(question):
+            raise AssertionError("the question stayed open")
+        if not replace and dialog not in self.display.windows("."):
+            raise AssertionError("saying no closed the dialog")
 
     def load(self, text):
         self.click(LOAD_BUTTON)
         self.answer_dialog(OPEN_DIALOG, text)
 
-    def save(self, text):
+    def save(self, text, replace=None):
         self.click(SAVE_BUTTON)
-        self.answer_dialog(SAVE_DIALOG, text)
+        self.answer_dialog(SAVE_DIALOG, text, replace)
 
     def error_box(self, timeout=10):
         """The text of the error box that is open, after pressing OK on it; None if none opens."""
@@ -195,6 +219,17 @@ class WindowOnDisplayTest(unittest.TestCase):
         app.save(os.path.join(self.dir, "other.psd"))
         assert_psd_shows(self, saved(os.path.join(self.dir, "other.psd")), self.other_scene, force_background=True)
 
+        # A name that exists brings the question: no keeps the old file whole, yes replaces it.
+        second = os.path.join(self.dir, "second.psd")
+        old, listing = contents(second), sorted(os.listdir(self.dir))
+        app.save(second, replace=False)
+        self.assert_alive_and(self.other)
+        self.assertEqual(contents(second), old)
+        self.assertEqual(sorted(os.listdir(self.dir)), listing, "a file was left behind")
+        app.save(second, replace=True)
+        assert_psd_shows(self, replaced(second, old), self.other_scene, force_background=True)
+        self.assertEqual(sorted(os.listdir(self.dir)), listing, "a file was left behind")
+
         app.close()
         self.assertEqual(app.finish()[0], 0)
 
@@ -237,7 +272,7 @@ class WindowOnDisplayTest(unittest.TestCase):
         os.mkfifo(pipe)
         reader = os.open(pipe, os.O_RDONLY | os.O_NONBLOCK)
         try:
-            app.save(pipe)
+            app.save(pipe, replace=True)  # the FIFO exists: the dialog asks first
             ready, _, _ = select.select([reader], [], [], 10)
             self.assertTrue(ready, "the save never wrote to the FIFO")
             # The writer is now blocked on the full pipe.

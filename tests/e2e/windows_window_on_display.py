@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from psd_expectations import assert_psd_shows  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
 from x_display import (ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BUTTON, SAVE_DIALOG,  # noqa: E402
-                       Display, saved, unpainted_regions)
+                       Display, contents, replaced, saved, unpainted_regions)
 
 PROGRAM = os.environ["TESSARY_EXE"]
 WINE_RUN = os.environ["TESSARY_WINE_RUN"]
@@ -93,9 +93,11 @@ class WindowsWindowTest(unittest.TestCase):
                 return pattern
         self.fail(pattern + " did not appear")
 
-    def answer(self, pattern, text, confirm="alt+o"):
+    def answer(self, pattern, text, confirm="alt+o", replace=None):
         """Types `text` into the dialog that `pattern` names and confirms it with the key
-        `confirm`; None cancels."""
+        `confirm`; None cancels. A name of an existing file must first bring the dialog's
+        question, which `replace` answers: True replaces the file; False keeps it, and the
+        dialog, still open then, is cancelled."""
         # Keys go as real input to the window that has the focus, as the user's would.
         dialog = self.display.wait_window(pattern, timeout=10)
         self.assertIsNotNone(dialog, pattern + " went away")
@@ -111,13 +113,36 @@ class WindowsWindowTest(unittest.TestCase):
             # The button's access key: Return would only close the completion list that a name
             # matching the folder's files opens. A key that arrives while the list is still
             # being drawn is lost, so it is given again while the dialog is open.
+            question = None
             for _ in range(3):
                 self.display.x("xdotool", "key", confirm, check=True)
-                if self.display.wait_gone(dialog, timeout=3):
-                    break
+                if replace is None:
+                    if self.display.wait_gone(dialog, timeout=3):
+                        break
+                else:
+                    question = self.display.wait_owned(dialog, timeout=3)
+                    if question is not None or dialog not in self.display.windows("."):
+                        break
+            if replace is not None:
+                self.answer_question(dialog, question, replace)
+                if not replace:
+                    return self.answer(pattern, None)
         if not self.display.wait_gone(dialog):
             subprocess.run(["import", "-window", "root", SCREENSHOT], env=self.display.env)
             self.fail("the dialog stayed open; the screen is in " + SCREENSHOT)
+
+    def answer_question(self, dialog, question, replace):
+        """Answers `question`, which `dialog` asks before it replaces an existing file."""
+        self.assertIsNotNone(question, "no question before replacing an existing file")
+        self.display.x("xdotool", "windowactivate", "--sync", question)
+        time.sleep(0.5)  # a box that has just appeared may not take keys yet
+        for _ in range(3):
+            self.display.x("xdotool", "key", "alt+y" if replace else "alt+n", check=True)
+            if self.display.wait_gone(question, timeout=3):
+                break
+        self.assertTrue(self.display.wait_gone(question), "the question stayed open")
+        if not replace:
+            self.assertIn(dialog, self.display.windows("."), "saying no closed the dialog")
 
     def test_a_user_loads_saves_meets_an_error_and_closes(self):
         size = self.display.x("xdotool", "getwindowgeometry", self.window)
@@ -137,6 +162,17 @@ class WindowsWindowTest(unittest.TestCase):
         # The save dialog adds the default extension.
         self.answer(self.open_dialog(SAVE_BUTTON, SAVE_DIALOG), windows_name(os.path.join(self.folder.name, "layers")), "alt+s")
         assert_psd_shows(self, saved(os.path.join(self.folder.name, "layers.psd")), self.scene)
+
+        # A name that exists brings the question: no keeps the old file whole, yes replaces it.
+        self.answer(self.open_dialog(LOAD_BUTTON, OPEN_DIALOG), windows_name(self.other))
+        layers = os.path.join(self.folder.name, "layers.psd")
+        old, listing = contents(layers), sorted(os.listdir(self.folder.name))
+        self.answer(self.open_dialog(SAVE_BUTTON, SAVE_DIALOG), windows_name(layers), "alt+s", replace=False)
+        self.assertEqual(contents(layers), old)
+        self.assertEqual(sorted(os.listdir(self.folder.name)), listing, "a file was left behind")
+        self.answer(self.open_dialog(SAVE_BUTTON, SAVE_DIALOG), windows_name(layers), "alt+s", replace=True)
+        assert_psd_shows(self, replaced(layers, old), self.other_scene)
+        self.assertEqual(sorted(os.listdir(self.folder.name)), listing, "a file was left behind")
 
         subprocess.run(["import", "-window", self.window, SCREENSHOT], env=self.display.env, check=True)
         self.display.x("xdotool", "windowactivate", "--sync", self.window)

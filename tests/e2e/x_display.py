@@ -2,6 +2,7 @@
 xdotool, xclip and ImageMagick's import."""
 import io
 import os
+import re
 import subprocess
 import time
 
@@ -71,6 +72,18 @@ class Display:
             time.sleep(0.1)
         return False
 
+    def wait_owned(self, owner, timeout=10):
+        """A window of the window manager's that `owner` owns (a box it opened), once one shows;
+        None if none does. Pop-up lists, which it does not manage, are not counted."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for window in re.findall(r"0x[0-9a-f]+", self.x("xprop", "-root", "_NET_CLIENT_LIST")):
+                found = re.search(r"window id # (0x[0-9a-f]+)", self.x("xprop", "-id", window, "WM_TRANSIENT_FOR"))
+                if found and int(found.group(1), 16) == int(owner):
+                    return str(int(window, 16))  # as xdotool names windows
+            time.sleep(0.1)
+        return None
+
     def clipboard(self, timeout=2):
         """What the clipboard holds, waiting a moment for a copy that has just been asked for."""
         deadline = time.time() + timeout
@@ -92,6 +105,20 @@ def saved(path, timeout=20):
     """`path` once the save has put it in place (whole, as it appears by a rename)."""
     deadline = time.time() + timeout
     while not os.path.exists(path) and time.time() < deadline:
+        time.sleep(0.1)
+    return path
+
+
+def contents(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def replaced(path, old, timeout=20):
+    """`path` once a save has put a new file in place of the one that held `old` (whole, as it
+    appears by a rename)."""
+    deadline = time.time() + timeout
+    while contents(path) == old and time.time() < deadline:
         time.sleep(0.1)
     return path
 
