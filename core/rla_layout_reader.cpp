@@ -114,7 +114,7 @@ void RlaReader::DecodePlannedRow(const ChannelPlan& plan, const RowView& row, st
     const std::uint8_t* const b = file_.Data();
     if (plan.SixBlockRules) {
         for (const RecordStep& step : plan.Records) {
-            FreshCounts counts{b, file_.Size(), ReadShort()};
+            const FreshCounts counts{b, file_.Size(), ReadShort()};
             ReadPos = DecodePackets(b, ReadPos, file_.Size(), row.Bytes[step.Into[0]], dataWidth, counts);
             if (ReadPos == kPacketsOverrun) RaiseRowPastEnd();
         }
@@ -133,10 +133,9 @@ void RlaReader::DecodePlannedRow(const ChannelPlan& plan, const RowView& row, st
                              std::to_string(length) + " bytes of floats for " + std::to_string(dataWidth) + " pixels");
             std::memcpy(row.Bytes[step.Into[0]], b + ReadPos, floats);
         } else if (step.How == RecordStep::Kind::RunLength) {
-            BoundedRecord bounded;
             std::size_t pos = ReadPos;
             for (int p = 0; p < step.Planes; ++p) {
-                pos = DecodePackets(b, pos, end, row.Bytes[step.Into[p]], dataWidth, bounded);
+                pos = DecodePackets(b, pos, end, row.Bytes[step.Into[p]], dataWidth, BoundedRecord{});
                 if (pos == kPacketsOverrun) RaisePacketsPastRecord();
             }
         }

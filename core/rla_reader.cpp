@@ -71,7 +71,7 @@ void RlaReader::ReadRowTable(std::int32_t rows, std::size_t minimumRowBytes) {
 }
 
 void RlaReader::DecodeChannel(int slot) {
-    FreshCounts counts{file_.Data(), file_.Size(), ReadShort()};
+    const FreshCounts counts{file_.Data(), file_.Size(), ReadShort()};
     const std::size_t end = DecodePackets(file_.Data(), ReadPos, file_.Size(), image_.Plane(slot) + RowStart,
                                           image_.Width(), counts);
     if (end == kPacketsOverrun) RaiseRowPastEnd();

@@ -13,12 +13,13 @@ namespace tessary {
 //
 // Decodes one byte plane of `width` values from `pos` into `row`, reading no byte at or past
 // `end`; returns where the packets end, or kPacketsOverrun when they would pass `end`.
-// `counts` sees every packet: the six-block reading charges its byte counts there.
+// `counts` sees every packet: the six-block reading charges its byte counts there. It is taken
+// by value so that its budget stays in a register: the row's stores could alias it otherwise.
 constexpr std::size_t kPacketsOverrun = SIZE_MAX;
 
 template <typename Counts>
 std::size_t DecodePackets(const std::uint8_t* b, std::size_t pos, std::size_t end, std::uint8_t* row, std::int32_t width,
-                          Counts& counts) {
+                          Counts counts) {
     constexpr std::int32_t kLongestPacket = 128;
     // Neighbouring runs of one value, common in flat areas, are filled in one go.
     std::int32_t fillStart = 0;
