@@ -286,8 +286,10 @@ def read_rla(case, path):
         ids = image.read_image(0, 0, channels, channels + 1, case.layout.ids)
         if wide is None or stored is None or ids is None:
             raise RuntimeError("OpenImageIO cannot read %s: %s" % (path, image.geterror()))
-        found = image.spec()
-        return Read(header, (found.x - found.full_x, found.y - found.full_y),
+        # Where OpenImageIO places the data window within the display window.
+        windows = oiio.ImageBuf(path)
+        data, display = windows.roi, windows.roi_full
+        return Read(header, (data.xbegin - display.xbegin, data.ybegin - display.ybegin),
                     wide[..., :colours], wide[..., colours] if matte else None,
                     ids[..., 0].astype(np.int64), stored[..., :colours], stored[..., colours] if matte else None)
     finally:
