@@ -126,9 +126,6 @@ ValueFunction ColourConversion(const RlaChannel& channel) {
     }
 }
 
-}  // namespace
-
-namespace {
 // Files the six-block reading always read (the format mark, six one-byte records) keep its rules.
 bool IsSixBlocks(const RlaLayout& layout) {
     int records = 0;

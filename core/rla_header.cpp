@@ -231,12 +231,6 @@ HeaderVerdict ReadHeader(const std::uint8_t* bytes, const IdChannelRequest& requ
     return verdict;
 }
 
-std::optional<RlaLayout> DescribeLayout(const std::uint8_t* bytes, const IdChannelRequest& request) {
-    HeaderVerdict verdict = ReadHeader(bytes, request);
-    if (verdict.Which != HeaderVerdict::Kind::Layout) return std::nullopt;
-    return std::move(verdict.Layout);
-}
-
 std::string LayoutSummary(const RlaLayout& layout) {
     std::string channels;
     for (const RlaChannel& channel : layout.Channels) channels += (channels.empty() ? "" : " ") + channel.Name;

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,9 +82,6 @@ struct HeaderVerdict {
 
 // A request for an ID channel the file lacks raises EInvalidImage.
 HeaderVerdict ReadHeader(const std::uint8_t* bytes, const IdChannelRequest& request = {});
-
-// The layout the header declares, or nothing when it declares none or one this reader cannot follow.
-std::optional<RlaLayout> DescribeLayout(const std::uint8_t* bytes, const IdChannelRequest& request = {});
 
 // The channel letters of a 3ds Max program text: the upper-case letters of the parenthesised
 // list after its colon ("3ds Max 2024 (x64) : ( Z O L )" gives "ZOL"); without a colon, of

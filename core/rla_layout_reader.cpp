@@ -112,17 +112,12 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
 // packet that completes a plane are padding); then every value the plan keeps.
 void RlaReader::DecodePlannedRow(const ChannelPlan& plan, const RowView& row, std::int32_t dataWidth) {
     const std::uint8_t* const b = file_.Data();
-    if (plan.SixBlockRules) {
-        for (const RecordStep& step : plan.Records) {
-            const FreshCounts counts{b, file_.Size(), ReadShort()};
-            ReadPos = DecodePackets(b, ReadPos, file_.Size(), row.Bytes[step.Into[0]], dataWidth, counts);
-            if (ReadPos == kPacketsOverrun) RaiseRowPastEnd();
-        }
-        for (const ValueStep& value : plan.Values) value.Run(row, value);
-        return;
-    }
     for (currentRecord_ = 0; currentRecord_ < plan.Records.size(); ++currentRecord_) {
         const RecordStep& step = plan.Records[currentRecord_];
+        if (plan.SixBlockRules) {
+            DecodeCountedRecord(row.Bytes[step.Into[0]], dataWidth);
+            continue;
+        }
         const auto length = static_cast<std::size_t>(ReadShort());
         Need(length);
         const std::size_t end = ReadPos + length;

@@ -70,10 +70,11 @@ void RlaReader::ReadRowTable(std::int32_t rows, std::size_t minimumRowBytes) {
     }
 }
 
-void RlaReader::DecodeChannel(int slot) {
+void RlaReader::DecodeChannel(int slot) { DecodeCountedRecord(image_.Plane(slot) + RowStart, image_.Width()); }
+
+void RlaReader::DecodeCountedRecord(std::uint8_t* row, std::int32_t width) {
     const FreshCounts counts{file_.Data(), file_.Size(), ReadShort()};
-    const std::size_t end = DecodePackets(file_.Data(), ReadPos, file_.Size(), image_.Plane(slot) + RowStart,
-                                          image_.Width(), counts);
+    const std::size_t end = DecodePackets(file_.Data(), ReadPos, file_.Size(), row, width, counts);
     if (end == kPacketsOverrun) RaiseRowPastEnd();
     ReadPos = end;
 }

@@ -38,6 +38,8 @@ public:
 
 private:
     void DecodeSixBlocks();
+    // A record by the six-block reading's rules (see DecodeChannel) into `width` values at `row`.
+    void DecodeCountedRecord(std::uint8_t* row, std::int32_t width);
     void DecodeLayout(const RlaLayout& layout);
     void DecodePlannedRow(const ChannelPlan& plan, const RowView& row, std::int32_t dataWidth);
     void ReadRowTable(std::int32_t rows, std::size_t minimumRowBytes);

@@ -36,8 +36,8 @@ std::uint64_t HeaderWord(const std::uint8_t* data, std::size_t at) {
 
 std::uint64_t ImpliedPixels(const std::uint8_t* data, std::size_t size) {
     if (size >= rla_header::kSize)
-        if (const std::optional<RlaLayout> layout = DescribeLayout(data))
-            return std::uint64_t(layout->Full.Width()) * std::uint64_t(layout->Full.Height());
+        if (const HeaderVerdict header = ReadHeader(data); header.Which == HeaderVerdict::Kind::Layout)
+            return std::uint64_t(header.Layout.Full.Width()) * std::uint64_t(header.Layout.Full.Height());
     if (size < rla::kLastRowOffset + 4) return 0;
     return (HeaderWord(data, rla::kLastColumnOffset) + 1) * (HeaderWord(data, rla::kLastRowOffset) + 1);
 }
