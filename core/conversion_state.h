@@ -28,6 +28,21 @@ struct DecodeOptions {
     IdChannelRequest IdRequest;  // which channel holds the IDs, when the user says
     bool Unpremultiply = false;  // divide premultiplied colour by the matte after decoding
     bool KeepLowBytes = false;   // the output wants 16-bit colour and matte
+    bool KeepEdgeChannels = true;  // 3ds Max's coverage and behind colour, to split edge pixels
+    bool KeepDepth = true;         // 3ds Max's Z, for the depth channel
+    bool KeepMaterials = false;    // 3ds Max's material effects IDs, for material groups
+};
+
+// 3ds Max's extra channels that the layers and the depth channel use. Each is decoded only when
+// the file has it and the options ask for it; pixels of the canvas the file does not hold are
+// coverage 0, behind colour 0, depth kNoDepth and material 0.
+constexpr float kNoDepth = -1e30F;  // Z where nothing is covered
+struct ExtraChannels {
+    GrowingArray<std::uint8_t> Coverage;   // C, W x H: the front surface's coverage, 0..255
+    GrowingArray<std::uint8_t> Behind;     // B, 3 planes of W x H: red, green, blue of the colour behind it
+    GrowingArray<float> Depth;             // Z, W x H as stored: negative in front of the camera
+    GrowingArray<std::uint8_t> Materials;  // E, W x H: material effects ID
+    bool HasCoverage = false, HasBehind = false, HasDepth = false, HasMaterials = false;
 };
 
 // What a decode leaves: the picture, its object IDs and their census. The decoded image is kept
@@ -45,6 +60,8 @@ struct ConversionState {
     std::int32_t LastColumn = 0;
     std::int32_t LastRow = 0;
     std::int32_t LastIdIndex = 0;
+
+    ExtraChannels Extras;
 
     std::optional<RlaLayout> Layout;    // what the header declared; nothing for six one-byte blocks
     std::vector<std::string> NodeNames; // by node render ID, from a 3ds Max name table
