@@ -22,8 +22,8 @@ const char* const kUsageText =
     "                             the picture itself as the merged image\n"
     "      --depth=BITS           bits per channel of the PSD: 8 (the default) or 16, which\n"
     "                             keeps 10, 16-bit and float colour whole\n"
-    "      --unpremultiply        divide the colour by the matte: straight colour in the layers\n"
-    "                             (3ds Max files marked A hold it already)\n"
+    "      --premultiplied        keep the colour as the file stores it, premultiplied by the\n"
+    "                             matte; by default layers hold straight colour (divided by it)\n"
     "  -j, --jobs=N               convert N files at once (0, the default: one per core)\n"
     "      --id-channel=CHANNEL   where the object IDs come from: object, node or material\n"
     "                             (3ds Max's O, I, E channels), or aux:N (the Nth aux channel)\n"
@@ -75,11 +75,14 @@ ListFormat ParseFormat(const std::string& text) {
 void CheckCombinations(const CliOptions& options, const CLI::App& app) {
     if (options.Inputs.empty()) Refuse("no input file given");
     if (options.List) {
-        for (const char* name : {"--output", "--output-dir", "--force-background", "--compact", "--unpremultiply", "--depth"})
+        for (const char* name : {"--output", "--output-dir", "--force-background", "--compact", "--unpremultiply", "--premultiplied",
+                                 "--depth"})
             if (app.count(name) > 0) Refuse(std::string("--list writes no file, so ") + name + " does nothing with it");
     } else if (app.count("--format") > 0) {
         Refuse("--format applies to --list only");
     }
+    if (app.count("--premultiplied") > 0 && app.count("--unpremultiply") > 0)
+        Refuse("--premultiplied and --unpremultiply contradict each other");
     if (options.Depth == 16 && options.Compact) Refuse("--compact writes 8 bits per channel only, not --depth 16");
     if (!options.Output.empty() && options.Inputs.size() > 1) Refuse("--output names one output, but there are several inputs");
     if (!options.Output.empty() && !options.OutputDir.empty()) Refuse("--output and --output-dir cannot be used together");
@@ -103,7 +106,8 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     app.add_option("-j,--jobs", jobs);
     app.add_flag("-b,--force-background", options.ForceBackground);
     app.add_flag("--compact", options.Compact);
-    app.add_flag("--unpremultiply", options.Unpremultiply);
+    app.add_flag("--premultiplied", options.Premultiplied);
+    app.add_flag("--unpremultiply");  // straight colour is the default; kept for scripts that ask for it
     std::string depth = "8";
     app.add_option("--depth", depth);
     app.add_flag("--list", options.List);

@@ -17,7 +17,7 @@ struct CliOptions {
     unsigned Jobs = 0;      // -j: conversions at once; 0 until parsed, then at least 1
     IdChannelRequest IdChannel;  // --id-channel
     bool ForceBackground = false;
-    bool Unpremultiply = false;  // straight colour in the layers
+    bool Premultiplied = false;  // layers keep the file's premultiplied colour
     int Depth = 8;               // bits per channel of the PSD: 8 or 16
     bool Compact = false;  // cropped layers, PackBits runs, the picture as the merged image
     bool List = false;

@@ -26,7 +26,7 @@ enum SourceSlot : int { kRedSlot, kGreenSlot, kBlueSlot, kMatteSlot, kExtraSlot,
 // How a file is to be decoded: from the command line's options, or the window's defaults.
 struct DecodeOptions {
     IdChannelRequest IdRequest;  // which channel holds the IDs, when the user says
-    bool Unpremultiply = false;  // divide premultiplied colour by the matte after decoding
+    bool Unpremultiply = true;   // layers in straight colour: premultiplied colour divided by the matte
     bool KeepLowBytes = false;   // the output wants 16-bit colour and matte
     bool KeepEdgeChannels = true;  // 3ds Max's coverage and behind colour, to split edge pixels
     bool KeepDepth = true;         // 3ds Max's Z, for the depth channel
@@ -53,6 +53,11 @@ struct ConversionState {
     GrowingArray<std::uint16_t> ObjectIds;     // W x H: the object ID of every pixel
     GrowingArray<std::uint8_t> LowBytes;       // with LowBytesKept: the low bytes of red, green, blue, matte
     bool LowBytesKept = false;
+    // The layers' colour where the file's is premultiplied: red, green, blue divided by the matte,
+    // beside the stored colour, which the merged image and the forced background keep showing.
+    GrowingArray<std::uint8_t> StraightColour;  // with StraightKept: 3 planes of W x H
+    GrowingArray<std::uint8_t> StraightLow;     // with StraightKept and LowBytesKept: their low bytes
+    bool StraightKept = false;
     FrameGeometry Frame;                       // the canvas and the pixels the file holds on it
     ObjectBoxes Boxes;                         // from the census: the box around each ID's pixels
     std::vector<std::uint8_t> IdPresent;       // from the census: 1 for each ID that occurs
@@ -82,6 +87,14 @@ struct ConversionState {
     const std::uint8_t* LowRow(int slot, std::int32_t row) const {
         return LowBytes.Data() + slot * PixelCount() + static_cast<std::size_t>(row) * static_cast<std::size_t>(Width());
     }
+    // The colour a layer shows, slot red, green or blue: straight where it was divided.
+    const std::uint8_t* LayerColourRow(int slot, std::int32_t row) const {
+        return StraightKept ? StraightColour.Data() + slot * PixelCount() + RowOffset(row) : PlaneRow(slot, row);
+    }
+    const std::uint8_t* LayerColourLowRow(int slot, std::int32_t row) const {
+        return StraightKept ? StraightLow.Data() + slot * PixelCount() + RowOffset(row) : LowRow(slot, row);
+    }
+    std::size_t RowOffset(std::int32_t row) const { return static_cast<std::size_t>(row) * static_cast<std::size_t>(Width()); }
     const std::uint16_t* IdRow(std::int32_t row) const {
         return ObjectIds.Data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(Width());
     }

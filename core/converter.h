@@ -38,11 +38,15 @@ public:
     // its box, not the canvas.
     void BuildLayerRow(const LayerSelection& layer, std::int32_t row, int channel, std::uint8_t* out, std::int32_t left,
                        std::int32_t right) const;
-    // All four channels of the merged image carry the matte.
-    const std::uint8_t* MergedRow(std::int32_t row) const { return State.PlaneRow(kMatteSlot, row); }
     // The same in 16 bits, two big-endian bytes a pixel, from the kept low bytes.
     void BuildLayerRow16(const LayerSelection& layer, std::int32_t row, int channel, std::uint8_t* out) const;
-    void MergedRow16(std::int32_t row, std::uint8_t* out) const;
+
+    // The merged image, the picture as a flat image shows it: channels 0 to 2 (red, green, blue)
+    // are the layers' composite over white, channel 3 is the matte, its transparency. With the
+    // forced background it is the opaque picture.
+    void MergedRow(std::int32_t row, int channel, std::uint8_t* out) const;
+    void MergedRow16(std::int32_t row, int channel, std::uint8_t* out) const;
+    bool MergedIsOpaque() const;
 
     InputBytes FileBuffer;  // the whole input file, during a load only
     DecodeOptions Options;

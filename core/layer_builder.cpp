@@ -19,14 +19,16 @@ void Converter::BuildLayerRow(const LayerSelection& layer, std::int32_t row, int
                               std::int32_t left, std::int32_t right) const {
     const ConversionState& s = State;
     const std::size_t columns = static_cast<std::size_t>(right - left);
-    const std::uint8_t* source = s.PlaneRow(channel == 0 ? kMatteSlot : kRedSlot + channel - 1, row) + left;
     if (layer.Forced) {
+        // The picture over black: the stored colour, opaque.
         if (channel == 0)
             std::memset(out, 255, columns);
         else
-            std::memcpy(out, source, columns);
+            std::memcpy(out, s.PlaneRow(kRedSlot + channel - 1, row) + left, columns);
         return;
     }
+    const std::uint8_t* source =
+        (channel == 0 ? s.PlaneRow(kMatteSlot, row) : s.LayerColourRow(kRedSlot + channel - 1, row)) + left;
     // A pixel of another object is transparent black; one of this object keeps its colour even
     // where its matte is 0.
     const std::uint16_t* __restrict ids = s.IdRow(row) + left;
@@ -56,9 +58,9 @@ void Converter::BuildLayerRow16(const LayerSelection& layer, std::int32_t row, i
         std::memset(out, 255, 2 * columns);
         return;
     }
-    const std::uint8_t* high = s.PlaneRow(slot, row);
-    const std::uint8_t* low = s.LowRow(slot, row);
-    if (layer.Forced) return Interleave(high, low, out, columns);
+    if (layer.Forced) return Interleave(s.PlaneRow(slot, row), s.LowRow(slot, row), out, columns);
+    const std::uint8_t* high = channel == 0 ? s.PlaneRow(slot, row) : s.LayerColourRow(slot, row);
+    const std::uint8_t* low = channel == 0 ? s.LowRow(slot, row) : s.LayerColourLowRow(slot, row);
     // As in the 8-bit rows: a mask rather than a branch.
     const std::uint16_t* ids = s.IdRow(row);
     const std::uint16_t id = layer.Id;
@@ -67,10 +69,6 @@ void Converter::BuildLayerRow16(const LayerSelection& layer, std::int32_t row, i
         out[2 * x] = high[x] & mask;
         out[2 * x + 1] = low[x] & mask;
     }
-}
-
-void Converter::MergedRow16(std::int32_t row, std::uint8_t* out) const {
-    Interleave(State.PlaneRow(kMatteSlot, row), State.LowRow(kMatteSlot, row), out, static_cast<std::size_t>(State.Width()));
 }
 
 }  // namespace tessary

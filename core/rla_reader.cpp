@@ -5,6 +5,7 @@
 #include "progress.h"
 #include "rla_format.h"
 #include "run_length.h"
+#include "straight_colour.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,35 +112,9 @@ void RlaReader::DecodeImage() {
     }
     link_.ShowStepProgress(0);
     // 3ds Max marks straight colour with 'A'; every other file holds it premultiplied.
-    if (options_.Unpremultiply && !(s.Layout && s.Layout->Straight)) UnpremultiplyColour();
+    s.StraightKept = false;
+    if (options_.Unpremultiply && !(s.Layout && s.Layout->Straight)) DivideColourByMatte(s);
     TakeCensus();
-}
-
-// Straight colour from premultiplied: divided by the matte in 16 bits, rounded to nearest, so
-// that 8-bit output is the high byte of the 16-bit result; kept where the matte is 0. Values
-// without kept low bytes are 8-bit, whose 16-bit value is v x 257.
-void RlaReader::UnpremultiplyColour() {
-    ConversionState& s = image_;
-    const PixelRect held = s.Frame.Held();
-    const bool low = s.LowBytesKept;
-    const std::size_t width = static_cast<std::size_t>(s.Width());
-    for (std::int32_t y = held.Top; y < held.Bottom; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(held.Left);
-        const std::uint8_t* matte = s.Plane(kMatteSlot) + at;
-        const std::uint8_t* matteLow = low ? s.LowPlane(kMatteSlot) + at : nullptr;
-        for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) {
-            std::uint8_t* colour = s.Plane(slot) + at;
-            std::uint8_t* colourLow = low ? s.LowPlane(slot) + at : nullptr;
-            for (std::int32_t x = 0; x < held.Width(); ++x) {
-                const std::uint32_t m = low ? (matte[x] << 8) | matteLow[x] : matte[x] * 257U;
-                if (m == 0) continue;
-                const std::uint32_t c = low ? (colour[x] << 8) | colourLow[x] : colour[x] * 257U;
-                const auto straight = static_cast<std::uint32_t>(std::min<std::uint64_t>(65535, (std::uint64_t{c} * 65535 + m / 2) / m));
-                colour[x] = static_cast<std::uint8_t>(straight >> 8);
-                if (low) colourLow[x] = static_cast<std::uint8_t>(straight);
-            }
-        }
-    }
 }
 
 // Files whose header declares no layout: six blocks of one byte per pixel in every row.

@@ -45,7 +45,6 @@ private:
     void ReadRowTable(std::int32_t rows, std::size_t minimumRowBytes);
     std::uint32_t ReadRowOffset();
     void ShowRowProgress(std::int32_t rows);
-    void UnpremultiplyColour();
     void TakeCensus();
     void Need(std::size_t bytes) const;
     [[noreturn]] void RaiseRowPastEnd() const;

@@ -65,24 +65,6 @@ std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerS
     return static_cast<std::uint32_t>(length);
 }
 
-// The picture as a flat image shows it: colour over white by the matte; opaque everywhere when
-// the first layer is the forced background.
-void CompactPsdWriter::BuildMergedRow(std::int32_t row, int channel, std::uint8_t* out) const {
-    const ConversionState& s = converter_.State;
-    const bool opaque = mergedOpaque_;
-    const std::uint8_t* matte = s.PlaneRow(kMatteSlot, row);
-    const std::size_t width = static_cast<std::size_t>(s.Width());
-    if (channel == 3) {
-        for (std::size_t x = 0; x < width; ++x) out[x] = opaque ? 255 : matte[x];
-        return;
-    }
-    const std::uint8_t* colour = s.PlaneRow(kRedSlot + channel, row);
-    for (std::size_t x = 0; x < width; ++x) {
-        const unsigned alpha = opaque ? 255U : matte[x];
-        out[x] = static_cast<std::uint8_t>((colour[x] * alpha + 255U * (255U - alpha) + 127U) / 255U);
-    }
-}
-
 void CompactPsdWriter::WriteMergedImage(OutputFile& file) {
     const ConversionState& s = converter_.State;
     const std::size_t height = static_cast<std::size_t>(s.Height());
@@ -95,7 +77,7 @@ void CompactPsdWriter::WriteMergedImage(OutputFile& file) {
     for (int channel = 0; channel < kChannels; ++channel) {
         converter_.Link.ShowStepProgress(33 * channel);
         for (std::size_t k = 0; k < height; ++k) {
-            BuildMergedRow(static_cast<std::int32_t>(k), channel, row_.data());
+            converter_.MergedRow(static_cast<std::int32_t>(k), channel, row_.data());
             PutU16(&counts[2 * (channel * height + k)], WritePackedRow(file, row_.data(), static_cast<std::size_t>(s.Width())));
         }
     }
@@ -114,7 +96,6 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
 
     OutputFile file(path, /*seeksBack=*/true);  // row counts are filled in after their rows
     blocks_.PatchBlocks(s.Width(), s.Height(), layers);
-    mergedOpaque_ = s.IdPresent[0] && link.ForceBackground();
     // The layer records go where they belong once their bounds and lengths are known.
     prefix_.assign(blocks_.PsdHeaderBlock.begin(), blocks_.PsdHeaderBlock.end());
     prefix_.resize(prefix_.size() + 2 * static_cast<std::size_t>(layers), 0);
@@ -126,10 +107,6 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
         const std::uint8_t* record = records_.Record(blocks_, j);
         prefix_.insert(prefix_.end(), record, record + records_.RecordSize(j));
     }
-    // A negative count tells readers that the merged image's fourth channel is its transparency;
-    // those that show only the merged image then show the picture with its matte.
-    PutU16(&prefix_[psd::kHeaderBlockSize + 2 * static_cast<std::size_t>(layers) + psd::kLayerCountField],
-           static_cast<std::uint16_t>(-layers));
     file.WriteBlock(prefix_.data(), prefix_.size());
 
     const double progressStep = LayerProgressStep(s.LastIdIndex);

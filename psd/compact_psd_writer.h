@@ -34,7 +34,6 @@ private:
     std::uint32_t WriteLayerChannel(OutputFile& file, const LayerSelection& layer, const LayerBounds& bounds, int channel);
     void WriteMergedImage(OutputFile& file);
     std::uint16_t WritePackedRow(OutputFile& file, const std::uint8_t* values, std::size_t count);
-    void BuildMergedRow(std::int32_t row, int channel, std::uint8_t* out) const;
 
     Converter& converter_;
     PsdBlocks blocks_;
@@ -44,7 +43,6 @@ private:
     std::vector<std::uint8_t> rowCounts_;  // byte counts of the rows being written
     std::vector<std::uint8_t> row_;        // one channel row before encoding
     std::vector<std::uint8_t> packed_;     // one encoded row
-    bool mergedOpaque_ = false;            // the first layer is the forced, opaque background
 };
 
 }  // namespace tessary

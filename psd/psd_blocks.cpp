@@ -208,7 +208,9 @@ void PsdBlocks::PatchBlocks(std::int32_t width, std::int32_t height, std::int32_
 
     PutU32(&PsdFirstLayerBlock[psd::kLayerMaskSectionLength], sectionLength);
     PutU32(&PsdFirstLayerBlock[psd::kLayerInfoLength], sectionLength - 4);
-    PutU16(&PsdFirstLayerBlock[psd::kLayerCountField], n);
+    // A negative count tells readers that the merged image's fourth channel is its transparency;
+    // those that show only the merged image then show the picture with its matte.
+    PutU16(&PsdFirstLayerBlock[psd::kLayerCountField], static_cast<std::uint16_t>(-layers));
     const LayerBounds canvas{0, 0, height, width};
     PatchLayerRecord(&PsdFirstLayerBlock[psd::kFirstLayerRecord], canvas, {u, u, u, u});
     PatchLayerRecord(PsdObjectLayerBlock.data(), canvas, {u, u, u, u});

@@ -73,11 +73,14 @@ void PsdWriter::WriteLayerChannel(OutputFile& file, const LayerSelection& layer,
     }
 }
 
-void PsdWriter::WriteMergedRows(OutputFile& file) {
+void PsdWriter::WriteMergedRows(OutputFile& file, int channel) {
     const ConversionState& s = converter_.State;
     for (std::int32_t k = 0; k <= s.LastRow; ++k) {
-        if (SampleBytes == 2) converter_.MergedRow16(k, LayerRow.Data());
-        file.WriteBlock(RowBuffer.Data(), PackRow(SampleBytes == 2 ? LayerRow.Data() : converter_.MergedRow(k)));
+        if (SampleBytes == 2)
+            converter_.MergedRow16(k, channel, LayerRow.Data());
+        else
+            converter_.MergedRow(k, channel, LayerRow.Data());
+        file.WriteBlock(RowBuffer.Data(), PackRow(LayerRow.Data()));
     }
 }
 
@@ -127,7 +130,7 @@ void PsdWriter::WritePsd(const std::string& path) {
     link.ShowSaveProgress(100);
     for (int channel = 0; channel < kChannels; ++channel) {
         link.ShowStepProgress(33 * channel);
-        WriteMergedRows(file);  // every channel carries the matte
+        WriteMergedRows(file, channel);
     }
 
     file.Close();

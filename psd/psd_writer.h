@@ -44,7 +44,7 @@ public:
 
 private:
     void WriteLayerChannel(OutputFile& file, const LayerSelection& layer, int channel);
-    void WriteMergedRows(OutputFile& file);
+    void WriteMergedRows(OutputFile& file, int channel);
 
     Converter& converter_;
     std::int32_t rowWidth_ = 0;

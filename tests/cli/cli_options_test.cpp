@@ -42,6 +42,8 @@ TEST(ParseArguments, UsageErrors) {
         {"--list", "--format=xml", "a.rla"},
         {"--list", "--depth=16", "a.rla"},
         {"--list", "--unpremultiply", "a.rla"},
+        {"--list", "--premultiplied", "a.rla"},
+        {"--premultiplied", "--unpremultiply", "a.rla"},
         {"--compact", "--depth=16", "a.rla"},
         {"--depth=12", "a.rla"},
         {"--id-channel=depth", "a.rla"},
@@ -58,7 +60,7 @@ TEST(ParseArguments, UsageErrors) {
 // --help is written by hand; every long option the parser knows must be in it.
 TEST(ParseArguments, HelpListsEveryLongOption) {
     for (const char* option : {"--output", "--output-dir", "--force-background", "--compact", "--jobs", "--list", "--format",
-                               "--id-channel", "--depth", "--unpremultiply",
+                               "--id-channel", "--depth", "--premultiplied",
                                "--quiet", "--help", "--version"}) {
         EXPECT_NE(std::string(kUsageText).find(option), std::string::npos) << option;
         const bool takesValue = std::string(option) == "--output" || std::string(option) == "--output-dir" ||

@@ -18,8 +18,6 @@ using Pixel = std::array<int, 4>;  // transparency, red, green, blue
 class LayerBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RlaImage image{3, 2, {{1, 2, 3, 128, 99, 0}, {4, 5, 6, 0, 99, 4}, {7, 8, 9, 255, 99, 4},
-                              {1, 1, 1, 1, 1, 4}, {2, 2, 2, 2, 2, 4}, {3, 3, 3, 3, 3, 4}}};
         Decode(converter, EncodeRla(image));
     }
     // The top row of the layer of `id`, or of the merged image when `id` is negative.
@@ -34,13 +32,34 @@ protected:
         return pixels;
     }
 
+    // The merged image's top row, channels red, green, blue, then transparency.
+    std::vector<Pixel> MergedTopRow() {
+        std::vector<Pixel> pixels(3);
+        for (int channel = 0; channel < 4; ++channel) {
+            std::uint8_t row[3];
+            converter.MergedRow(0, channel, row);
+            for (int x = 0; x < 3; ++x) pixels[x][channel] = row[x];
+        }
+        return pixels;
+    }
+
+    const RlaImage image{3, 2, {{1, 2, 3, 128, 99, 0}, {4, 5, 6, 0, 99, 4}, {7, 8, 9, 255, 99, 4},
+                                {1, 1, 1, 1, 1, 4}, {2, 2, 2, 2, 2, 4}, {3, 3, 3, 3, 3, 4}}};
     RecordingLink link;
     Converter converter{link};
     LayerSelection layer;
 };
 
-TEST_F(LayerBuilderTest, LayerHoldsItsObjectsColourUnderItsMatte) {
+// The stored colour is premultiplied: 1, 2, 3 under a matte of 128 are 2, 4, 6 straight
+// (257 x 65535 / (128 x 257), rounded, is 512: high byte 2).
+TEST_F(LayerBuilderTest, LayerHoldsItsObjectsStraightColourUnderItsMatte) {
     EXPECT_EQ(TopRowOf(4), (std::vector<Pixel>{{0, 0, 0, 0}, {0, 4, 5, 6}, {255, 7, 8, 9}}));
+    EXPECT_EQ(TopRowOf(0), (std::vector<Pixel>{{128, 2, 4, 6}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
+}
+
+TEST_F(LayerBuilderTest, PremultipliedLayersKeepTheStoredColour) {
+    converter.Options.Unpremultiply = false;
+    Decode(converter, EncodeRla(image));
     EXPECT_EQ(TopRowOf(0), (std::vector<Pixel>{{128, 1, 2, 3}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
 }
 
@@ -60,9 +79,16 @@ TEST_F(LayerBuilderTest, RowsWithoutThePixelsOfTheLayerAreEmpty) {
     EXPECT_FALSE(converter.LayerRowIsEmpty(layer, 1));
 }
 
-TEST_F(LayerBuilderTest, MergedImageIsTheMatte) {
-    const std::uint8_t* top = converter.MergedRow(0);
-    EXPECT_EQ((std::vector<int>{top[0], top[1], top[2]}), (std::vector<int>{128, 0, 255}));
+// Over white: premultiplied colour plus white by 1 - matte, whichever colour the layers hold.
+TEST_F(LayerBuilderTest, MergedImageIsThePictureOverWhiteWithTheMatteAsTransparency) {
+    const std::vector<Pixel> picture{{128, 129, 130, 128}, {255, 255, 255, 0}, {7, 8, 9, 255}};
+    EXPECT_EQ(MergedTopRow(), picture);
+    converter.Options.Unpremultiply = false;
+    Decode(converter, EncodeRla(image));
+    // Layers of stored colour composite to stored x matte + white x (1 - matte).
+    EXPECT_EQ(MergedTopRow(), (std::vector<Pixel>{{128, 128, 129, 128}, {255, 255, 255, 0}, {7, 8, 9, 255}}));
+    link.Checked = true;
+    EXPECT_EQ(MergedTopRow(), (std::vector<Pixel>{{1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 255}}));
 }
 
 TEST(LayerBuilder, ForcedBackgroundLeavesImagesWithoutObjectZeroAlone) {

@@ -508,8 +508,8 @@ def _noise(letter, rng, height, width, backdrop):
         return rng.uniform(-2, 2, shape + (2,)).astype(np.float32)
     if letter == "E":
         return rng.integers(0, 16, shape).astype(np.uint8)
-    if letter == "C":
-        return rng.integers(0, 256, shape).astype(np.uint8)
+    if letter == "C":  # coverage that says nothing about edges: whole pixels stay whole
+        return rng.choice(np.array([0, 255], np.uint8), shape)
     if letter in "OIM":
         return rng.integers(0, 65536, shape).astype(np.uint16)
     if letter == "N":
@@ -519,19 +519,30 @@ def _noise(letter, rng, height, width, backdrop):
 
 # ----- What tessary should make of it -----
 
-def to_8bit(values, depth):
-    """8-bit output: the high byte of the 16-bit value; 10-bit and 32-bit integers and floats
-    (clamped to 0..1) are scaled to 16 bits and rounded first."""
-    values = np.asarray(values)
-    if depth == "u8":
-        return values.astype(np.uint8)
-    if depth == "u16":
-        return (values.astype(np.uint32) >> 8).astype(np.uint8)
-    scale = {"u10": 65535 / 1023, "u32": 65535 / 4294967295, "f32": 65535.0}[depth]
-    wide = values.astype(np.float64)
+def to_16bit(values, depth):
+    """16-bit values: 8-bit ones as v x 257, 10 and 32-bit ones scaled, floats (clamped to 0..1)
+    times 65535, rounded."""
+    wide = np.asarray(values).astype(np.float64)
     if depth == "f32":
         wide = np.clip(np.nan_to_num(wide, nan=0.0), 0, 1)
-    return (np.round(wide * scale).astype(np.uint32) >> 8).astype(np.uint8)
+    scale = {"u8": 257.0, "u10": 65535 / 1023, "u16": 1.0, "u32": 65535 / 4294967295, "f32": 65535.0}[depth]
+    return np.round(wide * scale).astype(np.uint16)
+
+
+def to_8bit(values, depth):
+    """8-bit output: the high byte of the 16-bit value."""
+    return (to_16bit(values, depth) >> 8).astype(np.uint8)
+
+
+def straight_16bit(colour, matte):
+    """Premultiplied 16-bit colour divided by its matte, rounded to nearest and at most white;
+    kept where the matte is 0."""
+    colour = np.asarray(colour, np.int64)
+    matte = np.asarray(matte, np.int64)
+    if colour.ndim > matte.ndim:
+        matte = matte[..., None]
+    quotient = np.minimum(65535, (colour * 65535 + matte // 2) // np.maximum(matte, 1))
+    return np.where(matte > 0, quotient, colour).astype(np.uint16)
 
 
 def scene_ids(layout, scene):
@@ -592,22 +603,28 @@ def placement(layout, scene):
     return canvas, (scene_rows, scene_cols), (canvas_rows, canvas_cols)
 
 
-def expected_layers(layout, scene, names_usable=True):
-    """(name, RGBA uint8 array of the whole canvas) per layer: the object's colour as stored and its
-    matte where the pixel's ID is the layer's, transparent black elsewhere, including the parts of
-    the canvas the file holds no pixels for. A name repeated here is one the converter must make
-    unique."""
+def expected_layers(layout, scene, names_usable=True, premultiplied=False, bits=8):
+    """(name, RGBA array of the whole canvas, uint8 or with `bits` 16 uint16) per layer: the
+    object's colour and its matte where the pixel's ID is the layer's, transparent black elsewhere,
+    including the parts of the canvas the file holds no pixels for. The colour is straight (divided
+    by the matte in 16 bits, then the high byte for 8 bits) unless the file holds it straight
+    already (3ds Max's A) or `premultiplied` asks for it as stored. A name repeated here is one the
+    converter must make unique."""
     (full_width, full_height), held, shown = placement(layout, scene)
-    colour = shown_colour(layout, to_8bit(scene.colour, layout.colour))[held]
+    colour = shown_colour(layout, to_16bit(scene.colour, layout.colour))[held]
     if layout.matte_depth:
-        alpha = to_8bit(scene.matte, layout.matte_depth)[held]
+        alpha = to_16bit(scene.matte, layout.matte_depth)[held]
     else:
-        alpha = np.full(colour.shape[:2], 255, np.uint8)
+        alpha = np.full(colour.shape[:2], 65535, np.uint16)
+    if not premultiplied and not (layout.max_style and "A" in layout.flags):
+        colour = straight_16bit(colour, alpha)
+    if bits == 8:
+        colour, alpha = (colour >> 8).astype(np.uint8), (alpha >> 8).astype(np.uint8)
     ids = scene_ids(layout, scene)
     layers = []
     for object_id, name in layer_order(layout, scene, names_usable):
         mine = ids[held] == object_id
-        rgba = np.zeros((full_height, full_width, 4), np.uint8)
+        rgba = np.zeros((full_height, full_width, 4), colour.dtype)
         window = rgba[shown]
         window[mine, 0:3] = colour[mine]
         window[mine, 3] = alpha[mine]

@@ -209,6 +209,8 @@ def make_case(seed):
         matte = np.array([levels[int(i)] for i in ids.ravel()]).reshape(height, width)
         matte[rng.random((height, width)) < 0.1] = 0.0  # the colour under a matte of 0 stays in its layer
         matte[varied] = rng.random(int(varied.sum()))
+        # Premultiplied, as renderers store it; the colour under a matte of 0 stays as it is.
+        colour = np.where(matte[..., None] > 0, colour * matte[..., None], colour)
     if layout.colour == "float":
         colour = _between_steps(colour, rng)
         outside = rng.random(colour.shape) < 0.03

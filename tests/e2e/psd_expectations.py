@@ -6,15 +6,36 @@ import numpy as np
 from psd_tools import PSDImage
 from psd_tools.psd import PSD
 
+from max_rla_writer import straight_16bit
+
+
+def straight_colour(image):
+    """The 8-bit straight colour of a render's premultiplied colour: divided by the matte in 16
+    bits (v x 257), the high byte of the rounded quotient; kept where the matte is 0."""
+    wide = image[..., 0:3].astype(np.int64) * 257
+    return (straight_16bit(wide, image[..., 3].astype(np.int64) * 257) >> 8).astype(np.uint8)
+
+
+def merged_picture(image, force_background):
+    """The merged image's four channels: the picture over white (the premultiplied colour plus
+    white by 1 - matte, at most white) with the matte as transparency; with the forced background
+    the stored colour, opaque."""
+    colour = image[..., 0:3].astype(int)
+    matte = image[..., 3].astype(int)
+    if force_background and (image[..., 5] == 0).any():
+        return np.dstack((colour, np.full(matte.shape, 255)))
+    return np.dstack((np.minimum(255, colour + 255 - matte[..., None]), matte))
+
 
 def expected_layers(image, force_background):
-    """(name, RGBA array) per layer, in ascending object ID."""
+    """(name, RGBA array) per layer, in ascending object ID: straight colour under the matte."""
     ids = sorted(set(np.unique(image[..., 5]).tolist()))
+    straight = straight_colour(image)
     layers = []
     for index, object_id in enumerate(ids):
         mine = image[..., 5] == object_id
         rgba = np.zeros(image.shape[:2] + (4,), np.uint8)
-        rgba[mine, 0:3] = image[mine, 0:3]
+        rgba[mine, 0:3] = straight[mine]
         rgba[mine, 3] = image[mine, 3]
         if force_background and object_id == 0:
             rgba[..., 0:3] = image[..., 0:3]
@@ -53,14 +74,17 @@ def assert_psd_shows(test, psd_path, image, force_background=False):
         test.assertEqual(layer.bbox, (0, 0, width, height), name)
         got = np.asarray(layer.topil().convert("RGBA"))
         test.assertTrue(np.array_equal(got, rgba), "pixels of layer %s differ" % name)
-    # The merged image's raw channels (psd-tools' own view of them removes a white matte).
+    # The merged image's raw channels (psd-tools' own view of them removes a white matte); the
+    # negative layer count marks the fourth as the merged image's transparency.
     with open(psd_path, "rb") as f:
         record = PSD.read(f)
+    test.assertEqual(record.layer_and_mask_information.layer_info.layer_count, -len(want))
     channels = record.image_data.get_data(record.header)
     test.assertEqual(len(channels), 4)
-    for channel in channels:
+    picture = merged_picture(image, force_background)
+    for index, channel in enumerate(channels):
         merged = np.frombuffer(channel, np.uint8).reshape(height, width)
-        test.assertTrue(np.array_equal(merged, image[..., 3]), "merged channels are not the matte")
+        test.assertTrue(np.array_equal(merged, picture[..., index]), "merged channel %d is not the picture" % index)
     identify = subprocess.run(["identify", psd_path], capture_output=True, text=True, check=True)
     frames = identify.stdout.strip().splitlines()
     test.assertEqual(len(frames), len(want) + 1)

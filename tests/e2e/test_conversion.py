@@ -12,7 +12,7 @@ from psd_tools import PSDImage
 from psd_tools.psd import PSD
 
 sys.path.insert(0, os.path.dirname(__file__))
-from psd_expectations import assert_psd_shows, premultiplied  # noqa: E402
+from psd_expectations import assert_psd_shows, merged_picture, premultiplied, straight_colour  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
 
 CONVERT = os.environ["TESSARY_CONVERT"]
@@ -177,10 +177,11 @@ class ConversionTest(unittest.TestCase):
         merged = np.asarray(PSDImage.open(path).topil().convert("RGBA")).astype(int)
         alpha = np.full(image.shape[:2], 255) if forced else image[..., 3].astype(int)
         self.assertTrue(np.array_equal(merged[..., 3], alpha))
+        colour = image[..., 0:3].astype(int) if forced else straight_colour(image).astype(int)
         solid = alpha == 255
-        self.assertTrue(np.array_equal(merged[solid][:, 0:3], image[solid][:, 0:3]))
+        self.assertTrue(np.array_equal(merged[solid][:, 0:3], colour[solid]))
         partial = (alpha > 64) & ~solid  # readers take the white matte out again, give or take rounding
-        self.assertLessEqual(np.abs(merged[partial][:, 0:3] - image[partial][:, 0:3]).max(initial=0), 3)
+        self.assertLessEqual(np.abs(merged[partial][:, 0:3] - colour[partial]).max(initial=0), 3)
 
     def assert_imagemagick_shows_the_picture(self, path, image, forced):
         """What a viewer of the merged image alone shows: the render's matte as its transparency,
@@ -192,9 +193,8 @@ class ConversionTest(unittest.TestCase):
                                  capture_output=True, check=True)
             return np.frombuffer(out.stdout, np.uint8).reshape(height, width, -1).astype(int)
 
-        alpha = np.full((height, width), 255) if forced else image[..., 3].astype(int)
-        # Opaque where the background is forced: it shows the colours under the objects' soft edges.
-        over_white = (image[..., 0:3].astype(int) * alpha[..., None] + 255 * (255 - alpha[..., None]) + 127) // 255
+        picture = merged_picture(image, forced)
+        alpha, over_white = picture[..., 3], picture[..., 0:3]
         self.assertTrue(np.array_equal(merged(["-alpha", "extract"], "gray")[..., 0], alpha), "alpha is not the matte")
         shown = merged(["-background", "white", "-alpha", "remove"], "rgb")
         self.assertLessEqual(np.abs(shown - over_white).max(), 1)

@@ -27,6 +27,7 @@ from psd_tools import PSDImage
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import oiio_files  # noqa: E402
 import oiio_random_rla  # noqa: E402
+from max_rla_writer import straight_16bit  # noqa: E402
 
 CONVERT = os.environ["TESSARY_CONVERT"]
 FIRST_SEED = int(os.environ.get("TESSARY_DIFFERENTIAL_SEED", "1"))
@@ -58,8 +59,9 @@ class Expected:
 
 
 def expected(case):
-    """What the PSD must show: OpenImageIO's read, placed by the header. A grey file shows its
-    grey in red, green and blue; without a matte the held pixels are opaque. At 8 bits each value
+    """What the PSD must show: OpenImageIO's read, placed by the header, its colour divided by
+    its matte. A grey file shows its grey in red, green and blue; without a matte the held pixels
+    are opaque. At 8 bits each value
     is the high byte of the 16-bit one; the 16-bit values need no tolerance, as the float cases
     lie away from the rounding boundaries."""
     read, windows = case.read, case.windows
@@ -70,6 +72,7 @@ def expected(case):
     colour = read.colour if case.layout.colours == 3 else np.repeat(read.colour, 3, axis=2)
     rgba[rows, columns, 0:3] = colour[file_rows, file_columns]
     rgba[rows, columns, 3] = 65535 if read.matte is None else read.matte[file_rows, file_columns]
+    rgba[..., 0:3] = straight_16bit(rgba[..., 0:3], rgba[..., 3])
     ids[rows, columns] = read.ids[file_rows, file_columns]
     return Expected(rgba, ids)
 

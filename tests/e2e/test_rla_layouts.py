@@ -218,38 +218,22 @@ class LayoutTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assert_layers(path[:-4] + ".psd", expected_layers(case.layout, scene))
 
-    def test_unpremultiply_gives_straight_colour(self):
-        # Colour is stored premultiplied unless a 3ds Max file says A; where the matte is 0 the
-        # colour is kept as it is.
-        for letters, premultiplied in (("OL", True), ("OLA", False)):
-            with self.subTest(letters=letters):
-                layout = Layout(letters=letters)
-                scene = make_scene(layout, 40, 24, (0, 3, 7), seed=4)
-                path = self.write("straight-" + letters + ".rla", encode(layout, scene))
-                result = self.convert(path, "--unpremultiply")
-                self.assertEqual(result.returncode, 0, result.stderr)
-                want = expected_layers(layout, scene)
-                for _, rgba in want:
-                    alpha = rgba[..., 3:4].astype(int)
-                    colour = rgba[..., 0:3].astype(int)
-                    if premultiplied:
-                        # Divided in 16 bits (v x 257), rounded to nearest; 8 bits are the high byte.
-                        wide_alpha = np.maximum(alpha, 1) * 257
-                        straight16 = np.minimum(65535, (colour * 257 * 65535 + wide_alpha // 2) // wide_alpha)
-                        straight = np.where(alpha > 0, straight16 >> 8, colour)
-                        rgba[..., 0:3] = straight
-                self.assert_layers(path[:-4] + ".psd", want)
-        self.assertEqual(run("--list", "--unpremultiply", path).returncode, 2)
+    def test_straight_colour_unless_asked_to_keep_it_premultiplied(self):
+        # Colour is stored premultiplied unless a 3ds Max file says A. Straight colour is the
+        # default (--unpremultiply changes nothing); --premultiplied keeps it as stored.
+        for letters in ("OL", "OLA"):
+            layout = Layout(letters=letters)
+            scene = make_scene(layout, 40, 24, (0, 3, 7), seed=4)
+            path = self.write("straight-" + letters + ".rla", encode(layout, scene))
+            for options, premultiplied in (((), False), (("--unpremultiply",), False), (("--premultiplied",), True)):
+                with self.subTest(letters=letters, options=options):
+                    result = self.convert(path, *options)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assert_layers(path[:-4] + ".psd", expected_layers(layout, scene, premultiplied=premultiplied))
+        for options in (("--list", "--unpremultiply"), ("--list", "--premultiplied"), ("--premultiplied", "--unpremultiply")):
+            self.assertEqual(run(*options, path).returncode, 2, options)
 
     def test_depth_16_keeps_the_whole_values(self):
-        # 16 bits: 8-bit values as v x 257, 10 and 32-bit ones scaled, floats x 65535, rounded.
-        def to_16bit(values, depth):
-            wide = np.asarray(values).astype(np.float64)
-            if depth == "f32":
-                wide = np.clip(np.nan_to_num(wide, nan=0.0), 0, 1)
-            scale = {"u8": 257.0, "u10": 65535 / 1023, "u16": 1.0, "u32": 65535 / 4294967295, "f32": 65535.0}[depth]
-            return np.round(wide * scale).astype(np.uint16)
-
         for layout in (Layout(letters="ZEOL", colour="u16"), Layout(letters="OL"), Layout(letters="OL", colour="f32"),
                        Layout(**dict(STUDIO, colour="u10"))):
             with self.subTest(colour=layout.colour, max_style=layout.max_style):
@@ -259,14 +243,7 @@ class LayoutTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 psd = PSDImage.open(path[:-4] + ".psd")
                 self.assertEqual(psd.depth, 16)
-                colour = to_16bit(scene.colour, layout.colour)
-                alpha = to_16bit(scene.matte, layout.matte_depth) if layout.matte_depth else np.full(colour.shape[:2], 65535)
-                ids = scene_ids(layout, scene)
-                for layer, (object_id, name) in zip(psd, layer_order(layout, scene)):
-                    mine = ids == object_id
-                    want = np.zeros(colour.shape[:2] + (4,), np.uint16)
-                    want[mine, 0:3] = colour[mine]
-                    want[mine, 3] = alpha[mine]
+                for layer, (name, want) in zip(psd, expected_layers(layout, scene, bits=16)):
                     got = np.round(layer.numpy() * 65535).astype(np.uint16)
                     self.assertEqual(layer.name, name)
                     self.assertTrue(np.array_equal(got, want), "layer %s differs" % name)

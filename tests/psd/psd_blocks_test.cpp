@@ -54,7 +54,8 @@ TEST_P(PatchTest, LengthFieldsAddUp) {
     EXPECT_EQ(U32At(header + 116), 2U * c.layers);
     EXPECT_EQ(U32At(first + 18), c.layerMaskSection);
     EXPECT_EQ(U32At(first + 22), c.layerMaskSection - 4);
-    EXPECT_EQ(U16At(first + 26), static_cast<std::uint32_t>(c.layers));
+    // Negative: the merged image's fourth channel is its transparency.
+    EXPECT_EQ(static_cast<std::int16_t>(U16At(first + 26)), -c.layers);
     const auto u = static_cast<std::uint32_t>(ChannelDataLength(c.width, c.height));
     for (const std::uint8_t* record : {first + 28, static_cast<const std::uint8_t*>(blocks.PsdObjectLayerBlock.data())}) {
         EXPECT_EQ(U32At(record + 8), static_cast<std::uint32_t>(c.height));
