@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace tessary {
+
+// An ICC v2 display profile of sRGB, embedded in every PSD so that readers take 16-bit samples as
+// sRGB rather than linear light. Built once from the sRGB primaries and curve; its length is a
+// multiple of 4.
+std::span<const std::uint8_t> SrgbProfile();
+
+}  // namespace tessary

@@ -1,0 +1,79 @@
+"""The README's picture of an edge before and after split edges: a disc over a plane, converted
+with --edges=whole and with the default, each PSD's layers stacked with the disc's layer hidden,
+over a checkerboard, side by side.
+
+    edge_picture.py OUTPUT.png [--convert PATH] [--disc-below]
+
+The converter is PATH, or $TESSARY_CONVERT.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+from PIL import Image, ImageDraw
+
+sys.path.insert(0, os.path.dirname(__file__))
+from edge_scene import large_disc_over_plane, render_case  # noqa: E402
+from psd_layers import canvas_layers, stack  # noqa: E402
+
+SCALE = 3
+SQUARE = 4            # checkerboard squares, in source pixels
+LABEL_HEIGHT = 18
+GAP = 12
+HALVES = [("today: --edges=whole", ["--edges=whole"]), ("now: split edges (the default)", [])]
+
+
+def checkerboard(height, width):
+    y, x = np.mgrid[0:height, 0:width]
+    light = ((y // SQUARE + x // SQUARE) % 2 == 0)[..., None]
+    return np.where(light, 235.0, 190.0) * np.ones(3)
+
+
+def hidden_view(convert, rla, psd, options, hidden):
+    """RGB of the PSD's layers but the `hidden`th, over the checkerboard."""
+    if subprocess.run([convert, "-q", *options, rla, "-o", psd]).returncode != 0:
+        sys.exit("edge_picture.py: %s failed with %s (its message is above)" % (convert, " ".join(options) or "no options"))
+    picture = stack([rgba for k, (_, rgba) in enumerate(canvas_layers(psd)) if k != hidden])
+    height, width = picture.shape[:2]
+    rgb = picture[..., :3] + (1 - picture[..., 3:4] / 255) * checkerboard(height, width)
+    return np.clip(np.round(rgb), 0, 255).astype(np.uint8)
+
+
+def labelled(rgb, label):
+    image = Image.fromarray(rgb).resize((rgb.shape[1] * SCALE, rgb.shape[0] * SCALE), Image.Resampling.NEAREST)
+    out = Image.new("RGB", (image.width, image.height + LABEL_HEIGHT), "white")
+    out.paste(image, (0, LABEL_HEIGHT))
+    ImageDraw.Draw(out).text((2, 3), label, fill="black")
+    return out
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("output")
+    parser.add_argument("--convert", default=os.environ.get("TESSARY_CONVERT"))
+    parser.add_argument("--disc-below", action="store_true", help="give the disc the lower ID")
+    args = parser.parse_args()
+    if not args.convert:
+        parser.error("name the converter with --convert or $TESSARY_CONVERT")
+    disc_id, plane_id = (1, 2) if args.disc_below else (2, 1)
+    render = render_case(large_disc_over_plane(disc_id, plane_id))
+    disc_layer = sorted(np.unique(render.scene.extras["O"]).tolist()).index(disc_id)  # layers go by ID
+    with tempfile.TemporaryDirectory() as folder:
+        rla = os.path.join(folder, "disc.rla")
+        with open(rla, "wb") as out:
+            out.write(render.data)
+        halves = []
+        for k, (label, options) in enumerate(HALVES):
+            psd = os.path.join(folder, "%d.psd" % k)
+            halves.append(labelled(hidden_view(args.convert, rla, psd, options, disc_layer), label))
+    picture = Image.new("RGB", (sum(h.width for h in halves) + GAP, halves[0].height), "white")
+    picture.paste(halves[0], (0, 0))
+    picture.paste(halves[1], (halves[0].width + GAP, 0))
+    picture.save(args.output)
+
+
+if __name__ == "__main__":
+    main()
