@@ -24,6 +24,10 @@ const char* const kUsageText =
     "                             keeps 10, 16-bit and float colour whole\n"
     "      --premultiplied        keep the colour as the file stores it, premultiplied by the\n"
     "                             matte; by default layers hold straight colour (divided by it)\n"
+    "      --edges=HOW            split (the default where 3ds Max stored coverage and the colour\n"
+    "                             behind): an edge pixel goes to both layers, the front object's\n"
+    "                             own colour and the one behind, so hiding a layer leaves no\n"
+    "                             crack; whole: each pixel to its own object's layer\n"
     "  -j, --jobs=N               convert N files at once (0, the default: one per core)\n"
     "      --id-channel=CHANNEL   where the object IDs come from: object, node or material\n"
     "                             (3ds Max's O, I, E channels), or aux:N (the Nth aux channel)\n"
@@ -76,13 +80,15 @@ void CheckCombinations(const CliOptions& options, const CLI::App& app) {
     if (options.Inputs.empty()) Refuse("no input file given");
     if (options.List) {
         for (const char* name : {"--output", "--output-dir", "--force-background", "--compact", "--unpremultiply", "--premultiplied",
-                                 "--depth"})
+                                 "--depth", "--edges"})
             if (app.count(name) > 0) Refuse(std::string("--list writes no file, so ") + name + " does nothing with it");
     } else if (app.count("--format") > 0) {
         Refuse("--format applies to --list only");
     }
     if (app.count("--premultiplied") > 0 && app.count("--unpremultiply") > 0)
         Refuse("--premultiplied and --unpremultiply contradict each other");
+    if (options.Premultiplied && app.count("--edges") > 0 && options.SplitEdges)
+        Refuse("--premultiplied keeps edge pixels whole, so --edges=split cannot be used with it");
     if (options.Depth == 16 && options.Compact) Refuse("--compact writes 8 bits per channel only, not --depth 16");
     if (!options.Output.empty() && options.Inputs.size() > 1) Refuse("--output names one output, but there are several inputs");
     if (!options.Output.empty() && !options.OutputDir.empty()) Refuse("--output and --output-dir cannot be used together");
@@ -108,6 +114,8 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     app.add_flag("--compact", options.Compact);
     app.add_flag("--premultiplied", options.Premultiplied);
     app.add_flag("--unpremultiply");  // straight colour is the default; kept for scripts that ask for it
+    std::string edges = "split";
+    app.add_option("--edges", edges);
     std::string depth = "8";
     app.add_option("--depth", depth);
     app.add_flag("--list", options.List);
@@ -133,6 +141,8 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     options.IdChannel = ParseIdChannel(idChannel);
     if (depth != "8" && depth != "16") Refuse("--depth takes 8 or 16, not '" + depth + "'");
     options.Depth = std::stoi(depth);
+    if (edges != "split" && edges != "whole") Refuse("--edges takes split or whole, not '" + edges + "'");
+    options.SplitEdges = edges == "split";
     if (options.Help || options.Version) return options;
     CheckCombinations(options, app);
     return options;

@@ -18,6 +18,7 @@ struct CliOptions {
     IdChannelRequest IdChannel;  // --id-channel
     bool ForceBackground = false;
     bool Premultiplied = false;  // layers keep the file's premultiplied colour
+    bool SplitEdges = true;      // --edges=split: edge pixels shared between front and behind layers
     int Depth = 8;               // bits per channel of the PSD: 8 or 16
     bool Compact = false;  // cropped layers, PackBits runs, the picture as the merged image
     bool List = false;

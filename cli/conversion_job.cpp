@@ -11,6 +11,7 @@ namespace tessary {
 void LoadForConversion(Converter& converter, const std::string& input, const CliOptions& options) {
     converter.Options.IdRequest = options.IdChannel;
     converter.Options.Unpremultiply = !options.Premultiplied;
+    converter.Options.SplitEdges = options.SplitEdges;
     converter.Options.KeepLowBytes = options.Depth == 16;
     std::string found;
     const auto describe = [&] {

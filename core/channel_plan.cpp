@@ -114,7 +114,41 @@ void IdsOfTwoBytes(const RowView& row, const ValueStep& step) {
 // Without an ID channel every pixel is object 0.
 void NoIds(const RowView& row, const ValueStep&) { std::fill_n(row.Ids, row.Count, std::uint16_t{0}); }
 
+void CopyCoverage(const RowView& row, const ValueStep& step) {
+    std::memcpy(row.Coverage, Source(row, step, 0), static_cast<std::size_t>(row.Count));
+}
+
+// The planes' order, blue, green, red, is read from 3ds Max's writer, not confirmed by a file.
+void CopyBehind(const RowView& row, const ValueStep& step) {
+    for (int plane = 0; plane < 3; ++plane)
+        std::memcpy(row.Behind[2 - plane], Source(row, step, plane), static_cast<std::size_t>(row.Count));
+}
+
+// Z: a big-endian float in four planes, most significant byte first.
+void AssembleDepth(const RowView& row, const ValueStep& step) {
+    const std::uint8_t *b0 = Source(row, step, 0), *b1 = Source(row, step, 1), *b2 = Source(row, step, 2),
+                       *b3 = Source(row, step, 3);
+    for (std::int32_t x = 0; x < row.Count; ++x) {
+        const std::uint32_t bits = (std::uint32_t{b0[x]} << 24) | (std::uint32_t{b1[x]} << 16) | (std::uint32_t{b2[x]} << 8) | b3[x];
+        std::memcpy(&row.Depth[x], &bits, sizeof(float));
+    }
+}
+
+void CopyMaterials(const RowView& row, const ValueStep& step) {
+    std::memcpy(row.Materials, Source(row, step, 0), static_cast<std::size_t>(row.Count));
+}
+
 using ValueFunction = void (*)(const RowView&, const ValueStep&);
+
+// The value step of an extra channel the request keeps, or null.
+ValueFunction ExtraValue(const RlaChannel& channel, const ExtraChannelRequest& extras) {
+    if (!channel.OwnRecords) return nullptr;
+    if (extras.Edges && channel.Name == "C") return CopyCoverage;
+    if (extras.Edges && channel.Name == "B") return CopyBehind;
+    if (extras.Depth && channel.Name == "Z") return AssembleDepth;
+    if (extras.Materials && channel.Name == "E") return CopyMaterials;
+    return nullptr;
+}
 
 ValueFunction ColourConversion(const RlaChannel& channel) {
     if (channel.Float) return channel.LittleEndian ? FromFloat<true> : FromFloat<false>;
@@ -159,7 +193,7 @@ ChannelPlan SixBlockPlan(const RlaLayout& layout, bool inPlace) {
 }
 }  // namespace
 
-ChannelPlan MakeChannelPlan(const RlaLayout& layout, const FrameGeometry& frame) {
+ChannelPlan MakeChannelPlan(const RlaLayout& layout, const FrameGeometry& frame, const ExtraChannelRequest& extras) {
     if (layout.FormatMark && IsSixBlocks(layout)) return SixBlockPlan(layout, frame.ColumnsInside());
     ChannelPlan plan;
     plan.InPlace = frame.ColumnsInside();
@@ -185,7 +219,16 @@ ChannelPlan MakeChannelPlan(const RlaLayout& layout, const FrameGeometry& frame)
                 value.From[p] = inPlace ? static_cast<std::uint8_t>(slot) : spare();
             plan.Deep = plan.Deep || (index != layout.Id && (channel.Float || channel.Bits > 8));
         }
-        if (!kept) {
+        const ValueFunction extra = ExtraValue(channel, extras);
+        if (extra && !kept) {
+            // Decoded into spare rows for its own value step alone.
+            ValueStep step{extra, {}, 0};
+            for (int p = 0; p < channel.Planes; ++p) {
+                step.From[p] = spare();
+                plan.Records.push_back({RecordStep::Kind::RunLength, 1, {step.From[p]}});
+            }
+            plan.Values.push_back(step);
+        } else if (!kept) {
             // Stepped over by its length: nothing of it is decoded.
             for (int r = 0; r < records; ++r) plan.Records.push_back({RecordStep::Kind::Skip, 0, {}});
         } else if (channel.Float) {
@@ -196,6 +239,7 @@ ChannelPlan MakeChannelPlan(const RlaLayout& layout, const FrameGeometry& frame)
             plan.Records.push_back({RecordStep::Kind::RunLength, static_cast<std::uint8_t>(channel.Planes), value.From});
         }
         if (kept) plan.Values.push_back(value);
+        if (kept && extra) plan.Values.push_back({extra, value.From, 0});  // material IDs that are the object IDs too
     }
     // Missing colour and matte are part of the plan too.
     if (layout.Colour == 1) {

@@ -25,6 +25,12 @@ struct RowView {
     std::array<std::uint8_t*, 4> High{};             // red, green, blue, matte: high bytes
     std::array<std::uint8_t*, 4> Low{};              // their low bytes, or null when not kept
     std::uint16_t* Ids = nullptr;
+    // 3ds Max's extra channels that are kept, or null: coverage, behind red, green, blue,
+    // depth, material.
+    std::uint8_t* Coverage = nullptr;
+    std::array<std::uint8_t*, 3> Behind{};
+    float* Depth = nullptr;
+    std::uint8_t* Materials = nullptr;
     std::int32_t Skip = 0;   // data columns left of the canvas
     std::int32_t Count = 0;  // held columns
 };
@@ -60,6 +66,13 @@ struct ChannelPlan {
     bool Deep = false;                     // some colour or matte value is deeper than 8 bits
 };
 
-ChannelPlan MakeChannelPlan(const RlaLayout& layout, const FrameGeometry& frame);
+// Which of 3ds Max's extra channels a plan decodes, beside colour, matte and IDs.
+struct ExtraChannelRequest {
+    bool Edges = false;      // C and B
+    bool Depth = false;      // Z
+    bool Materials = false;  // E
+};
+
+ChannelPlan MakeChannelPlan(const RlaLayout& layout, const FrameGeometry& frame, const ExtraChannelRequest& extras = {});
 
 }  // namespace tessary

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edge_split.h"
 #include "frame_geometry.h"
 #include "growing_array.h"
 #include "object_boxes.h"
@@ -28,7 +29,7 @@ struct DecodeOptions {
     IdChannelRequest IdRequest;  // which channel holds the IDs, when the user says
     bool Unpremultiply = true;   // layers in straight colour: premultiplied colour divided by the matte
     bool KeepLowBytes = false;   // the output wants 16-bit colour and matte
-    bool KeepEdgeChannels = true;  // 3ds Max's coverage and behind colour, to split edge pixels
+    bool SplitEdges = true;        // share edge pixels between front and behind layers by 3ds Max's C and B
     bool KeepDepth = true;         // 3ds Max's Z, for the depth channel
     bool KeepMaterials = false;    // 3ds Max's material effects IDs, for material groups
 };
@@ -62,6 +63,7 @@ struct ConversionState {
     ObjectBoxes Boxes;                         // from the census: the box around each ID's pixels
     std::vector<std::uint8_t> IdPresent;       // from the census: 1 for each ID that occurs
     std::vector<std::uint16_t> ObjectIdList;   // the IDs that occur, ascending
+    EdgeSplits Splits;                         // edge pixels two layers share
     std::int32_t LastColumn = 0;
     std::int32_t LastRow = 0;
     std::int32_t LastIdIndex = 0;

@@ -4,6 +4,19 @@
 
 namespace tessary {
 
+namespace {
+
+// What a split pixel holds in the layer of `id`, in 16 bits: channel 0 transparency, then colour.
+std::uint16_t SplitValue(const SplitPixel& p, std::uint16_t id, int channel) {
+    const bool front = p.Front == id;
+    if (channel == 0) return front ? p.FrontAlpha : p.BehindAlpha;
+    return front ? p.FrontColour[channel - 1] : p.BehindColour[channel - 1];
+}
+
+std::uint8_t EightBits(std::uint16_t value) { return static_cast<std::uint8_t>((value * 255U + 32767U) / 65535U); }
+
+}  // namespace
+
 LayerSelection Converter::BuildLayer(std::uint16_t id) const {
     // The forced background is the whole picture, opaque, on the layer of object 0.
     return {id, Link.ForceBackground() && id == 0};
@@ -37,6 +50,9 @@ void Converter::BuildLayerRow(const LayerSelection& layer, std::int32_t row, int
     const std::uint16_t id = layer.Id;
     // A mask rather than a branch, so that the loop runs on whole vectors.
     for (std::size_t x = 0; x < columns; ++x) to[x] = from[x] & static_cast<std::uint8_t>(-(ids[x] == id));
+    const auto rowStart = static_cast<std::uint32_t>(s.RowOffset(row));
+    s.Splits.ForEach(id, rowStart + static_cast<std::uint32_t>(left), rowStart + static_cast<std::uint32_t>(right),
+                     [&](const SplitPixel& p) { out[p.Index - rowStart - left] = EightBits(SplitValue(p, id, channel)); });
 }
 
 
@@ -69,6 +85,12 @@ void Converter::BuildLayerRow16(const LayerSelection& layer, std::int32_t row, i
         out[2 * x] = high[x] & mask;
         out[2 * x + 1] = low[x] & mask;
     }
+    const auto rowStart = static_cast<std::uint32_t>(s.RowOffset(row));
+    s.Splits.ForEach(id, rowStart, rowStart + static_cast<std::uint32_t>(columns), [&](const SplitPixel& p) {
+        const std::uint16_t value = SplitValue(p, id, channel);
+        out[2 * (p.Index - rowStart)] = static_cast<std::uint8_t>(value >> 8);
+        out[2 * (p.Index - rowStart) + 1] = static_cast<std::uint8_t>(value);
+    });
 }
 
 }  // namespace tessary

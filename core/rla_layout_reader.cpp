@@ -41,6 +41,37 @@ void ReadNodeNames(const RlaLayout& layout, const InputBytes& file, std::size_t 
         image.Warnings.push_back("the node name table cannot be read, layers are named by ID");
 }
 
+// The extra channels the options ask for and the file has. Edges need both coverage and the
+// colour behind, and are split only in straight colour: premultiplied layers keep whole pixels.
+ExtraChannelRequest ExtrasToKeep(const RlaLayout& layout, const DecodeOptions& options) {
+    const auto has = [&layout](const char* letter) {
+        return std::any_of(layout.Channels.begin(), layout.Channels.end(),
+                           [letter](const RlaChannel& c) { return c.OwnRecords && c.Name == letter; });
+    };
+    return {options.SplitEdges && options.Unpremultiply && has("C") && has("B"), options.KeepDepth && has("Z"), options.KeepMaterials && has("E")};
+}
+
+// Room for the kept extra channels; canvas pixels the file does not hold say nothing is there.
+void PrepareExtras(ExtraChannels& extras, const ExtraChannelRequest& request, std::size_t pixels, bool allHeld) {
+    extras.HasCoverage = extras.HasBehind = request.Edges;
+    extras.HasDepth = request.Depth;
+    extras.HasMaterials = request.Materials;
+    if (request.Edges) {
+        extras.Coverage.EnsureCapacity(pixels);
+        extras.Behind.EnsureCapacity(3 * pixels);
+        if (!allHeld) std::memset(extras.Coverage.Data(), 0, pixels);
+        if (!allHeld) std::memset(extras.Behind.Data(), 0, 3 * pixels);
+    }
+    if (request.Depth) {
+        extras.Depth.EnsureCapacity(pixels);
+        if (!allHeld) std::fill_n(extras.Depth.Data(), pixels, kNoDepth);
+    }
+    if (request.Materials) {
+        extras.Materials.EnsureCapacity(pixels);
+        if (!allHeld) std::memset(extras.Materials.Data(), 0, pixels);
+    }
+}
+
 }  // namespace
 
 void RlaReader::DecodeLayout(const RlaLayout& layout) {
@@ -54,7 +85,8 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
     if ((fileSize - rla::kRowOffsetTable) / 4 < static_cast<std::size_t>(dataHeight))
         RaiseDamaged("the row offset table for " + std::to_string(dataHeight) + " rows runs past the end of the file");
 
-    const ChannelPlan plan = MakeChannelPlan(layout, s.Frame);
+    const ExtraChannelRequest extras = ExtrasToKeep(layout, options_);
+    const ChannelPlan plan = MakeChannelPlan(layout, s.Frame, extras);
     // Files of six one-byte records keep the six-block reading's messages too.
     recordNames_ = plan.SixBlockRules ? std::vector<std::string>{} : plan.RecordNames;
     s.LastColumn = s.Frame.Canvas.Width() - 1;
@@ -72,6 +104,7 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
         if (s.LowBytesKept) std::memset(s.LowBytes.Data(), 0, (kMatteSlot + 1) * s.PixelCount());
         std::fill_n(s.ObjectIds.Data(), s.PixelCount(), std::uint16_t{0});
     }
+    PrepareExtras(s.Extras, extras, s.PixelCount(), held == s.Frame.Canvas);
     if (layout.Id < 0) s.Warnings.push_back("no object ID channel, one layer");
     if (held.Empty()) s.Warnings.push_back("the data window lies wholly outside the frame: one empty layer");
     if (layout.NodeNames && layout.IdIsNode) {
@@ -101,6 +134,11 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
             if (plan.InPlace)
                 for (int slot = kRedSlot; slot < kFirstSpareRow; ++slot) row.Bytes[slot] = s.Plane(slot) + at;
             row.Ids = s.ObjectIds.Data() + at;
+            ExtraChannels& e = s.Extras;
+            row.Coverage = e.HasCoverage ? e.Coverage.Data() + at : nullptr;
+            for (std::size_t k = 0; k < 3; ++k) row.Behind[k] = e.HasBehind ? e.Behind.Data() + k * s.PixelCount() + at : nullptr;
+            row.Depth = e.HasDepth ? e.Depth.Data() + at : nullptr;
+            row.Materials = e.HasMaterials ? e.Materials.Data() + at : nullptr;
             ReadPos = rowOffsets_[dataHeight - 1 - RowIndex];
             DecodePlannedRow(plan, row, dataWidth);
         }

@@ -93,6 +93,7 @@ void RlaReader::DecodeImage() {
     s.Layout.reset();
     s.Warnings.clear();
     s.NodeNames.clear();
+    s.Extras.HasCoverage = s.Extras.HasBehind = s.Extras.HasDepth = s.Extras.HasMaterials = false;
     HeaderVerdict verdict;
     if (file_.Size() >= rla_header::kSize) verdict = ReadHeader(file_.Data(), options_.IdRequest);
     switch (verdict.Which) {
@@ -115,6 +116,8 @@ void RlaReader::DecodeImage() {
     s.StraightKept = false;
     if (options_.Unpremultiply && !(s.Layout && s.Layout->Straight)) DivideColourByMatte(s);
     TakeCensus();
+    s.Splits.Clear();
+    if (s.Extras.HasCoverage) FindSplitEdges(s);
 }
 
 // Files whose header declares no layout: six blocks of one byte per pixel in every row.

@@ -15,14 +15,15 @@ constexpr std::uint8_t kCompressionWord[2] = {0x00, 0x01};  // PackBits
 
 // Colour under another object's pixels is fully transparent and never seen; in a compact file it
 // continues the colour before it, so that a row packs into long runs. The layer's own pixels,
-// even those with a matte of 0, keep their colour.
-void ContinueColourUnderOthers(std::uint8_t* row, const std::uint16_t* ids, std::uint16_t id, std::size_t width) {
+// even those with a matte of 0, and the edge pixels it shares keep their colour.
+void ContinueColourUnderOthers(std::uint8_t* row, const std::uint8_t* alpha, const std::uint16_t* ids, std::uint16_t id,
+                               std::size_t width) {
     std::size_t x = 0;
-    while (x < width && ids[x] != id) ++x;
+    while (x < width && ids[x] != id && alpha[x] == 0) ++x;
     if (x == width) return;
     std::uint8_t previous = row[x];
     for (std::size_t i = 0; i < width; ++i) {
-        if (ids[i] == id)
+        if (ids[i] == id || alpha[i] != 0)
             previous = row[i];
         else
             row[i] = previous;
@@ -55,8 +56,10 @@ std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerS
     for (std::size_t k = 0; k < rows; ++k) {
         const std::int32_t row = bounds.Top + static_cast<std::int32_t>(k);
         converter_.BuildLayerRow(layer, row, channel, row_.data(), bounds.Left, bounds.Right);
-        if (channel != 0 && !layer.Forced)
-            ContinueColourUnderOthers(row_.data(), converter_.State.IdRow(row) + bounds.Left, layer.Id, columns);
+        if (channel != 0 && !layer.Forced) {
+            converter_.BuildLayerRow(layer, row, 0, alpha_.data(), bounds.Left, bounds.Right);
+            ContinueColourUnderOthers(row_.data(), alpha_.data(), converter_.State.IdRow(row) + bounds.Left, layer.Id, columns);
+        }
         const std::uint16_t packed = WritePackedRow(file, row_.data(), columns);
         PutU16(&rowCounts_[2 * k], packed);
         length += packed;
@@ -91,6 +94,7 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
     CheckLayerCount(layers);
     const std::size_t width = static_cast<std::size_t>(s.Width());
     row_.resize(width);
+    alpha_.resize(width);
     packed_.resize(PackBitsBound(width));
     rowCounts_.assign(2 * static_cast<std::size_t>(s.Height()), 0);
 

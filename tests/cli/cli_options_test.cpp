@@ -44,6 +44,9 @@ TEST(ParseArguments, UsageErrors) {
         {"--list", "--unpremultiply", "a.rla"},
         {"--list", "--premultiplied", "a.rla"},
         {"--premultiplied", "--unpremultiply", "a.rla"},
+        {"--premultiplied", "--edges=split", "a.rla"},
+        {"--edges=soft", "a.rla"},
+        {"--list", "--edges=whole", "a.rla"},
         {"--compact", "--depth=16", "a.rla"},
         {"--depth=12", "a.rla"},
         {"--id-channel=depth", "a.rla"},
@@ -60,12 +63,13 @@ TEST(ParseArguments, UsageErrors) {
 // --help is written by hand; every long option the parser knows must be in it.
 TEST(ParseArguments, HelpListsEveryLongOption) {
     for (const char* option : {"--output", "--output-dir", "--force-background", "--compact", "--jobs", "--list", "--format",
-                               "--id-channel", "--depth", "--premultiplied",
+                               "--id-channel", "--depth", "--premultiplied", "--edges",
                                "--quiet", "--help", "--version"}) {
         EXPECT_NE(std::string(kUsageText).find(option), std::string::npos) << option;
         const bool takesValue = std::string(option) == "--output" || std::string(option) == "--output-dir" ||
                                 std::string(option) == "--jobs" || std::string(option) == "--format" ||
-                                std::string(option) == "--id-channel" || std::string(option) == "--depth";
+                                std::string(option) == "--id-channel" || std::string(option) == "--depth" ||
+                                std::string(option) == "--edges";
         if (!takesValue) {
             EXPECT_NO_THROW(ParseArguments({option, "a.rla"})) << option;
         }

@@ -1,0 +1,101 @@
+#include "edge_split.h"
+
+#include "conversion_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessary {
+
+void EdgeSplits::Clear() {
+    pixels_.clear();
+    byLayer_.clear();
+    layerStart_.clear();
+}
+
+void EdgeSplits::Index() {
+    layerStart_.assign(kIdCount + 1, 0);
+    for (const SplitPixel& p : pixels_) {
+        ++layerStart_[p.Front + 1U];
+        ++layerStart_[p.Behind + 1U];
+    }
+    for (std::size_t id = 1; id < layerStart_.size(); ++id) layerStart_[id] += layerStart_[id - 1];
+    byLayer_.assign(2 * pixels_.size(), 0);
+    std::vector<std::uint32_t> next(layerStart_.begin(), layerStart_.end() - 1);
+    for (std::uint32_t k = 0; k < pixels_.size(); ++k) {
+        byLayer_[next[pixels_[k].Front]++] = k;
+        byLayer_[next[pixels_[k].Behind]++] = k;
+    }
+}
+
+const std::uint32_t* EdgeSplits::LowerBound(const std::uint32_t* begin, const std::uint32_t* end, std::uint32_t index) const {
+    return std::lower_bound(begin, end, index, [this](std::uint32_t k, std::uint32_t i) { return pixels_[k].Index < i; });
+}
+
+namespace {
+
+std::uint16_t Wide(const ConversionState& s, int slot, std::size_t i) {
+    const std::uint8_t high = s.Plane(slot)[i];
+    return static_cast<std::uint16_t>(s.LowBytesKept ? (high << 8) | s.LowBytes[slot * s.PixelCount() + i] : high * 257);
+}
+
+// The neighbour of another ID with the highest coverage, as an index, or -1.
+std::int64_t BehindNeighbour(const ConversionState& s, std::int32_t x, std::int32_t y, const PixelRect& held) {
+    const std::size_t width = static_cast<std::size_t>(s.Width());
+    const std::uint16_t own = s.ObjectIds[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+    std::int64_t best = -1;
+    int bestCoverage = -1;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const std::int32_t nx = x + dx, ny = y + dy;
+            if ((dx == 0 && dy == 0) || nx < held.Left || nx >= held.Right || ny < held.Top || ny >= held.Bottom) continue;
+            const std::size_t n = static_cast<std::size_t>(ny) * width + static_cast<std::size_t>(nx);
+            if (s.ObjectIds[n] == own || s.Extras.Coverage[n] <= bestCoverage) continue;
+            best = static_cast<std::int64_t>(n);
+            bestCoverage = s.Extras.Coverage[n];
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+void FindSplitEdges(ConversionState& s) {
+    s.Splits.Clear();
+    const PixelRect held = s.Frame.Held();
+    const std::size_t width = static_cast<std::size_t>(s.Width());
+    const std::size_t n = s.PixelCount();
+    for (std::int32_t y = held.Top; y < held.Bottom; ++y) {
+        for (std::int32_t x = held.Left; x < held.Right; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+            const int coverage = s.Extras.Coverage[i];
+            if (coverage == 0 || coverage == 255 || Wide(s, kMatteSlot, i) != 65535) continue;
+            const std::int64_t neighbour = BehindNeighbour(s, x, y, held);
+            if (neighbour < 0) continue;
+            SplitPixel p;
+            p.Index = static_cast<std::uint32_t>(i);
+            p.Front = s.ObjectIds[i];
+            p.Behind = s.ObjectIds[static_cast<std::size_t>(neighbour)];
+            const double c = coverage / 255.0;
+            for (int k = 0; k < 3; ++k) {
+                const double behind = s.Extras.Behind[static_cast<std::size_t>(k) * n + i] * 257.0;
+                const double front = (Wide(s, kRedSlot + k, i) - (1 - c) * behind) / c;
+                p.FrontColour[k] = static_cast<std::uint16_t>(std::lround(std::clamp(front, 0.0, 65535.0)));
+                p.BehindColour[k] = static_cast<std::uint16_t>(behind);
+            }
+            // The lower layer is opaque; the upper one carries the front surface's coverage.
+            const auto alpha = static_cast<std::uint16_t>(coverage * 257);
+            p.FrontAlpha = p.Behind < p.Front ? alpha : 65535;
+            p.BehindAlpha = p.Behind < p.Front ? 65535 : static_cast<std::uint16_t>(65535 - alpha);
+            s.Splits.Add(p);
+            ObjectBox& box = s.Boxes[p.Behind];
+            box.Top = std::min(box.Top, y);
+            box.Bottom = std::max(box.Bottom, y + 1);
+            box.Left = std::min(box.Left, x);
+            box.Right = std::max(box.Right, x + 1);
+        }
+    }
+    s.Splits.Index();
+}
+
+}  // namespace tessary
