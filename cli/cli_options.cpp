@@ -28,6 +28,10 @@ const char* const kUsageText =
     "                             behind): an edge pixel goes to both layers, the front object's\n"
     "                             own colour and the one behind, so hiding a layer leaves no\n"
     "                             crack; whole: each pixel to its own object's layer\n"
+"      --no-depth-channel     leave out the \"Depth\" channel made from 3ds Max's Z (black near,\n"
+    "                             white far, for Lens Blur)\n"
+    "      --group=BY             none (the default), or material: layers in groups by 3ds Max's\n"
+    "                             material effects ID\n"
     "  -j, --jobs=N               convert N files at once (0, the default: one per core)\n"
     "      --id-channel=CHANNEL   where the object IDs come from: object, node or material\n"
     "                             (3ds Max's O, I, E channels), or aux:N (the Nth aux channel)\n"
@@ -80,7 +84,8 @@ void CheckCombinations(const CliOptions& options, const CLI::App& app) {
     if (options.Inputs.empty()) Refuse("no input file given");
     if (options.List) {
         for (const char* name : {"--output", "--output-dir", "--force-background", "--compact", "--unpremultiply", "--premultiplied",
-                                 "--depth", "--edges"})
+                                 "--depth", "--edges", "--no-depth-channel",
+                                 "--group"})
             if (app.count(name) > 0) Refuse(std::string("--list writes no file, so ") + name + " does nothing with it");
     } else if (app.count("--format") > 0) {
         Refuse("--format applies to --list only");
@@ -114,6 +119,9 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     app.add_flag("--compact", options.Compact);
     app.add_flag("--premultiplied", options.Premultiplied);
     app.add_flag("--unpremultiply");  // straight colour is the default; kept for scripts that ask for it
+    app.add_flag("--no-depth-channel", options.NoDepthChannel);
+    std::string group = "none";
+    app.add_option("--group", group);
     std::string edges = "split";
     app.add_option("--edges", edges);
     std::string depth = "8";
@@ -143,6 +151,8 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     options.Depth = std::stoi(depth);
     if (edges != "split" && edges != "whole") Refuse("--edges takes split or whole, not '" + edges + "'");
     options.SplitEdges = edges == "split";
+    if (group != "none" && group != "material") Refuse("--group takes none or material, not '" + group + "'");
+    options.GroupByMaterial = group == "material";
     if (options.Help || options.Version) return options;
     CheckCombinations(options, app);
     return options;

@@ -19,6 +19,8 @@ struct CliOptions {
     bool ForceBackground = false;
     bool Premultiplied = false;  // layers keep the file's premultiplied colour
     bool SplitEdges = true;      // --edges=split: edge pixels shared between front and behind layers
+    bool NoDepthChannel = false; // no "Depth" channel from 3ds Max's Z
+    bool GroupByMaterial = false;  // --group=material
     int Depth = 8;               // bits per channel of the PSD: 8 or 16
     bool Compact = false;  // cropped layers, PackBits runs, the picture as the merged image
     bool List = false;

@@ -1,5 +1,6 @@
 #include "conversion_job.h"
 
+#include "image_limits.h"
 #include "messages.h"
 #include "rla_format.h"
 #include "rla_loader.h"
@@ -12,6 +13,9 @@ void LoadForConversion(Converter& converter, const std::string& input, const Cli
     converter.Options.IdRequest = options.IdChannel;
     converter.Options.Unpremultiply = !options.Premultiplied;
     converter.Options.SplitEdges = options.SplitEdges;
+    // --list reports the depth range and the materials whatever the write options would be.
+    converter.Options.KeepDepth = options.List || !options.NoDepthChannel;
+    converter.Options.KeepMaterials = options.List || options.GroupByMaterial;
     converter.Options.KeepLowBytes = options.Depth == 16;
     std::string found;
     const auto describe = [&] {
@@ -26,6 +30,8 @@ void LoadForConversion(Converter& converter, const std::string& input, const Cli
     };
     if (LoadRlaFile(converter, input, LoadSteps{describe, {}}) == LoadOutcome::Unsupported)
         throw ENotARender("not an RLA or RPF render (" + found + ")");
+    if (options.GroupByMaterial && !options.List && !converter.State.Extras.HasMaterials)
+        throw EInvalidImage("--group=material needs 3ds Max's material effects channel (E), which the file does not have");
 }
 
 }  // namespace tessary

@@ -44,6 +44,9 @@ struct ExtraChannels {
     GrowingArray<float> Depth;             // Z, W x H as stored: negative in front of the camera
     GrowingArray<std::uint8_t> Materials;  // E, W x H: material effects ID
     bool HasCoverage = false, HasBehind = false, HasDepth = false, HasMaterials = false;
+    // With HasDepth: the covered pixels' depth range; the nearest is the largest Z.
+    bool AnyCovered = false;
+    float Nearest = 0, Farthest = 0;
 };
 
 // What a decode leaves: the picture, its object IDs and their census. The decoded image is kept

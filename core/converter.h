@@ -48,10 +48,19 @@ public:
     void MergedRow16(std::int32_t row, int channel, std::uint8_t* out) const;
     bool MergedIsOpaque() const;
 
+    // The document's depth channel, when the file has Z: black near, white far and where nothing
+    // is covered; 16 bits as two big-endian bytes a pixel.
+    bool HasDepthChannel() const { return State.Extras.HasDepth; }
+    void DepthRow(std::int32_t row, std::uint8_t* out) const;
+    void DepthRow16(std::int32_t row, std::uint8_t* out) const;
+
     InputBytes FileBuffer;  // the whole input file, during a load only
     DecodeOptions Options;
     ConversionState State;
     ConversionLink& Link;
 };
+
+// The range of the depth that covers something, into extras.Nearest and extras.Farthest.
+void MeasureDepthRange(ExtraChannels& extras, std::size_t pixels);
 
 }  // namespace tessary

@@ -118,6 +118,7 @@ void RlaReader::DecodeImage() {
     TakeCensus();
     s.Splits.Clear();
     if (s.Extras.HasCoverage) FindSplitEdges(s);
+    if (s.Extras.HasDepth) MeasureDepthRange(s.Extras, s.PixelCount());
 }
 
 // Files whose header declares no layout: six blocks of one byte per pixel in every row.

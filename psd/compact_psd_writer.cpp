@@ -12,6 +12,7 @@ namespace tessary {
 namespace {
 constexpr int kChannels = 4;
 constexpr std::uint8_t kCompressionWord[2] = {0x00, 0x01};  // PackBits
+constexpr std::uint8_t kRawCompressionWord[2] = {0x00, 0x00};  // a group's record: no pixels
 
 // Colour under another object's pixels is fully transparent and never seen; in a compact file it
 // continues the colour before it, so that a row packs into long runs. The layer's own pixels,
@@ -68,19 +69,25 @@ std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerS
     return static_cast<std::uint32_t>(length);
 }
 
+// The picture and its transparency, then the depth channel when there is one.
 void CompactPsdWriter::WriteMergedImage(OutputFile& file) {
     const ConversionState& s = converter_.State;
     const std::size_t height = static_cast<std::size_t>(s.Height());
+    const int channels = converter_.HasDepthChannel() ? kChannels + 1 : kChannels;
     file.WriteBlock(kCompressionWord, sizeof kCompressionWord);
     const std::uint64_t countsAt = file.Position();
     std::vector<std::uint8_t>& counts = rowCounts_;
-    counts.assign(2 * kChannels * height, 0);
+    counts.assign(2 * static_cast<std::size_t>(channels) * height, 0);
     file.WriteBlock(counts.data(), counts.size());  // filled in below
     converter_.Link.ShowSaveProgress(100);
-    for (int channel = 0; channel < kChannels; ++channel) {
-        converter_.Link.ShowStepProgress(33 * channel);
+    for (int channel = 0; channel < channels; ++channel) {
+        converter_.Link.ShowStepProgress(std::min(33 * channel, 100));
         for (std::size_t k = 0; k < height; ++k) {
-            converter_.MergedRow(static_cast<std::int32_t>(k), channel, row_.data());
+            const auto row = static_cast<std::int32_t>(k);
+            if (channel == kChannels)
+                converter_.DepthRow(row, row_.data());
+            else
+                converter_.MergedRow(row, channel, row_.data());
             PutU16(&counts[2 * (channel * height + k)], WritePackedRow(file, row_.data(), static_cast<std::size_t>(s.Width())));
         }
     }
@@ -91,22 +98,24 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
     const ConversionState& s = converter_.State;
     ConversionLink& link = converter_.Link;
     const std::int32_t layers = s.LayerCount();
-    CheckLayerCount(layers);
     const std::size_t width = static_cast<std::size_t>(s.Width());
     row_.resize(width);
     alpha_.resize(width);
     packed_.resize(PackBitsBound(width));
     rowCounts_.assign(2 * static_cast<std::size_t>(s.Height()), 0);
+    const MaterialGrouping grouping = s.Extras.HasMaterials ? GroupByMaterial(s) : MaterialGrouping{};
+    records_.Prepare(s, s.Extras.HasMaterials ? &grouping : nullptr);
+    const std::int32_t records = records_.Count();
+    CheckLayerCount(records);
 
     OutputFile file(path, /*seeksBack=*/true);  // row counts are filled in after their rows
-    blocks_.PatchBlocks(s.Width(), s.Height(), layers);
-    // The layer records go where they belong once their bounds and lengths are known.
-    prefix_.assign(blocks_.PsdHeaderBlock.begin(), blocks_.PsdHeaderBlock.end());
-    prefix_.resize(prefix_.size() + 2 * static_cast<std::size_t>(layers), 0);
-    prefix_.insert(prefix_.end(), blocks_.PsdFirstLayerBlock.begin(), blocks_.PsdFirstLayerBlock.begin() + psd::kFirstLayerRecord);
-    records_.Prepare(s);
+    blocks_.PatchBlocks({s.Width(), s.Height(), records, 1, converter_.HasDepthChannel()}, 0);
+    // The layer records go where they belong once their bounds and lengths are known, and the
+    // section's length once it is written.
+    prefix_ = blocks_.OpeningBytes();
+    const std::size_t sectionAt = prefix_.size() - (psd::kFirstLayerRecord - psd::kLayerMaskSectionLength);
     recordAt_.clear();
-    for (std::int32_t j = 0; j < layers; ++j) {
+    for (std::int32_t j = 0; j < records; ++j) {
         recordAt_.push_back(prefix_.size());
         const std::uint8_t* record = records_.Record(blocks_, j);
         prefix_.insert(prefix_.end(), record, record + records_.RecordSize(j));
@@ -114,7 +123,12 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
     file.WriteBlock(prefix_.data(), prefix_.size());
 
     const double progressStep = LayerProgressStep(s.LastIdIndex);
-    for (std::int32_t index = 0; index < layers; ++index) {
+    for (std::int32_t j = 0; j < records; ++j) {
+        const std::int32_t index = records_.LayerOf(j);
+        if (index < 0) {
+            for (int channel = 0; channel < kChannels; ++channel) file.WriteBlock(kRawCompressionWord, sizeof kRawCompressionWord);
+            continue;
+        }
         link.ShowSaveProgress(RoundProgress(progressStep * index));
         const LayerSelection layer = converter_.BuildLayer(s.ObjectIdList[static_cast<std::size_t>(index)]);
         const LayerBounds bounds = BoundsOfLayer(layer);
@@ -123,10 +137,9 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
             link.ShowStepProgress(33 * channel);
             lengths[channel] = WriteLayerChannel(file, layer, bounds, channel);
         }
-        PatchLayerRecord(&prefix_[recordAt_[static_cast<std::size_t>(index)]], bounds, lengths);
+        PatchLayerRecord(&prefix_[recordAt_[static_cast<std::size_t>(j)]], bounds, lengths);
     }
     // The layer info is filled to an even length, as readers expect.
-    const std::size_t sectionAt = psd::kHeaderBlockSize + 2 * static_cast<std::size_t>(layers) + psd::kLayerMaskSectionLength;
     if ((file.Position() - sectionAt) % 2 != 0) file.WriteByte(0);
     const std::uint64_t sectionLength = file.Position() - sectionAt - 4;
     CheckLayerSectionLength(s.Width(), s.Height(), layers, sectionLength);

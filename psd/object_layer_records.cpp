@@ -6,32 +6,57 @@
 
 namespace tessary {
 
-void ObjectLayerRecords::Prepare(const ConversionState& state) {
+void ObjectLayerRecords::Prepare(const ConversionState& state, const MaterialGrouping* grouping) {
     const std::vector<std::string> names = LayerNames(state);
-    digits_.assign(names.size(), -1);
-    named_.assign(names.size(), {});
-    extraBytes_ = 0;
-    for (std::size_t layer = 0; layer < names.size(); ++layer) {
-        // The first block's record is "Background"; the object record takes the ID's digits.
-        if (layer == 0 ? names[0] == "Background" : names[layer] != "Background" && IsPlainLayerName(names[layer])) {
-            digits_[layer] = layer == 0 ? 0 : std::stoi(names[layer].substr(6));
-            continue;
-        }
-        named_[layer] = NamedLayerRecord(names[layer]);
-        extraBytes_ += named_[layer].size() - psd::kLayerRecordSize;
+    layer_.clear();
+    digits_.clear();
+    named_.clear();
+    recordBytes_ = 0;
+    if (!grouping) {
+        for (std::int32_t layer = 0; layer < state.LayerCount(); ++layer) AddLayer(layer, names);
+        return;
+    }
+    for (const std::int32_t layer : grouping->Ungrouped) AddLayer(layer, names);
+    for (const MaterialGroup& group : grouping->Groups) {
+        AddGroupRecord(GroupRecord(GroupRecordKind::Divider));
+        for (const std::int32_t layer : group.Layers) AddLayer(layer, names);
+        AddGroupRecord(GroupRecord(GroupRecordKind::Folder, "Material " + std::to_string(group.Material)));
     }
 }
 
-std::uint8_t* ObjectLayerRecords::Record(PsdBlocks& blocks, std::int32_t layer) {
-    const auto index = static_cast<std::size_t>(layer);
+void ObjectLayerRecords::AddLayer(std::int32_t layer, const std::vector<std::string>& names) {
+    const std::string& name = names[static_cast<std::size_t>(layer)];
+    layer_.push_back(layer);
+    // The first block's record is "Background"; the object record takes the ID's digits.
+    const bool first = layer_.size() == 1;
+    if (first ? name == "Background" : name != "Background" && IsPlainLayerName(name)) {
+        digits_.push_back(first ? 0 : std::stoi(name.substr(6)));
+        named_.emplace_back();
+        recordBytes_ += psd::kLayerRecordSize;
+        return;
+    }
+    digits_.push_back(-1);
+    named_.push_back(NamedLayerRecord(name));
+    recordBytes_ += named_.back().size();
+}
+
+void ObjectLayerRecords::AddGroupRecord(std::vector<std::uint8_t> record) {
+    layer_.push_back(-1);
+    digits_.push_back(-1);
+    recordBytes_ += record.size();
+    named_.push_back(std::move(record));
+}
+
+std::uint8_t* ObjectLayerRecords::Record(PsdBlocks& blocks, std::int32_t record) {
+    const auto index = static_cast<std::size_t>(record);
     if (digits_[index] < 0) return named_[index].data();
     if (index == 0) return &blocks.PsdFirstLayerBlock[psd::kFirstLayerRecord];
     blocks.SetLayerNameDigits(digits_[index]);
     return blocks.PsdObjectLayerBlock.data();
 }
 
-std::size_t ObjectLayerRecords::RecordSize(std::int32_t layer) const {
-    const auto index = static_cast<std::size_t>(layer);
+std::size_t ObjectLayerRecords::RecordSize(std::int32_t record) const {
+    const auto index = static_cast<std::size_t>(record);
     return digits_[index] < 0 ? named_[index].size() : psd::kLayerRecordSize;
 }
 

@@ -2,6 +2,7 @@
 
 #include "big_endian.h"
 #include "image_limits.h"
+#include "srgb_profile.h"
 #include "utf8.h"
 #include "windows_1252.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -166,7 +168,7 @@ PsdBlocks::PsdBlocks() {
     assert(object.Cursor() == PsdObjectLayerBlock.data() + PsdObjectLayerBlock.size());
 }
 
-std::vector<std::uint8_t> NamedLayerRecord(const std::string& name) {
+std::vector<std::uint8_t> NamedLayerRecord(const std::string& name, std::span<const std::uint8_t> moreBlocks) {
     // The record's own name, all that readers without the Unicode block see, is the name in
     // Windows-1252 with one `_` for each character (or stray byte) the code page lacks; the
     // Unicode block carries all of it.
@@ -181,39 +183,95 @@ std::vector<std::uint8_t> NamedLayerRecord(const std::string& name) {
     const std::u16string unicode = Utf16(name);
     const std::size_t nameBytes = (1 + legacy.size() + 3) / 4 * 4;
     const std::size_t unicodeBytes = 4 + 2 * unicode.size();
-    const std::size_t luniBytes = 12 + unicodeBytes;
+    const std::size_t luniBytes = 12 + unicodeBytes + moreBlocks.size();
     std::vector<std::uint8_t> record(psd::kLayerRecordSize - 12 + nameBytes + luniBytes);
     BlockEmitter out(record.data());
     EmitLayerRecordStart(out, static_cast<std::uint32_t>(kMaskAndRanges + nameBytes + luniBytes));
     out.Bytes({static_cast<std::uint8_t>(legacy.size())}).Text(legacy.c_str()).Zeros(nameBytes - 1 - legacy.size());
     out.Text("8BIM").Text("luni").U32(static_cast<std::uint32_t>(unicodeBytes)).U32(static_cast<std::uint32_t>(unicode.size()));
     for (const char16_t unit : unicode) out.U16(unit);
-    assert(out.Cursor() == record.data() + record.size());
+    std::copy(moreBlocks.begin(), moreBlocks.end(), record.end() - static_cast<std::ptrdiff_t>(moreBlocks.size()));
+    assert(out.Cursor() + moreBlocks.size() == record.data() + record.size());
     return record;
 }
 
-void PsdBlocks::PatchBlocks(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t namedRecordBytes,
-                            int sampleBytes) {
-    const auto n = static_cast<std::uint32_t>(layers);
+std::vector<std::uint8_t> GroupRecord(GroupRecordKind kind, const std::string& name) {
+    const bool folder = kind == GroupRecordKind::Folder;
+    // The section divider setting: its type, and for a folder the group's blend mode.
+    std::uint8_t section[24];
+    BlockEmitter block(section);
+    block.Text("8BIM").Text("lsct").U32(folder ? 12 : 4).U32(folder ? 1 : 3);
+    if (folder) block.Text("8BIM").Text("pass");
+    const auto length = static_cast<std::size_t>(block.Cursor() - section);
+    std::vector<std::uint8_t> record = NamedLayerRecord(folder ? name : "</Layer group>", {section, length});
+    PatchLayerRecord(record.data(), {}, {kEmptyChannelLength, kEmptyChannelLength, kEmptyChannelLength, kEmptyChannelLength});
+    if (folder) std::memcpy(&record[psd::kRecordBlendMode], "pass", 4);
+    if (!folder) record[psd::kRecordFlags] |= psd::kHiddenFlag;
+    return record;
+}
+
+namespace {
+
+// An image resource: signature, ID, empty name, data length, data padded to an even length.
+void AppendResource(std::vector<std::uint8_t>& out, std::uint16_t id, std::span<const std::uint8_t> data) {
+    std::uint8_t head[12];
+    BlockEmitter(head).Text("8BIM").U16(id).U16(0).U32(static_cast<std::uint32_t>(data.size()));
+    out.insert(out.end(), head, head + sizeof head);
+    out.insert(out.end(), data.begin(), data.end());
+    if (data.size() % 2 != 0) out.push_back(0);
+}
+
+// A Unicode string as resources hold it: a 32-bit count of UTF-16 units, then the units.
+std::vector<std::uint8_t> UnicodeString(const std::u16string& text) {
+    std::vector<std::uint8_t> bytes(4 + 2 * text.size());
+    BlockEmitter out(bytes.data());
+    out.U32(static_cast<std::uint32_t>(text.size()));
+    for (const char16_t unit : text) out.U16(unit);
+    return bytes;
+}
+
+}  // namespace
+
+void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerSectionLength) {
+    const auto n = static_cast<std::uint32_t>(shape.Records);
+    records_ = shape.Records;
     // Rows are encoded as bytes, so 16-bit rows are rows twice as wide.
-    const std::int32_t rowBytes = width * sampleBytes;
-    const auto u = static_cast<std::uint32_t>(ChannelDataLength(rowBytes, height));
-    const auto sectionLength = static_cast<std::uint32_t>(LayerMaskSectionLength(rowBytes, height, layers) + namedRecordBytes);
+    const std::int32_t rowBytes = shape.Width * shape.SampleBytes;
+    const auto u = static_cast<std::uint32_t>(ChannelDataLength(rowBytes, shape.Height));
 
-    PutU32(&PsdHeaderBlock[psd::kHeightField], static_cast<std::uint32_t>(height));
-    PutU32(&PsdHeaderBlock[psd::kWidthField], static_cast<std::uint32_t>(width));
-    PutU16(&PsdHeaderBlock[psd::kDepthField], static_cast<std::uint32_t>(8 * sampleBytes));
-    PutU16(&PsdHeaderBlock[psd::kResourceSectionLengthLow], 104 + 2 * n);
-    PutU16(&PsdHeaderBlock[psd::kLayerGroupDataSizeLow], 2 * n);
+    ClosingResources.clear();
+    if (shape.DepthChannel) AppendResource(ClosingResources, 0x0415, UnicodeString(u"Depth"));
+    AppendResource(ClosingResources, 0x040F, SrgbProfile());
+    // The fixed resources before the layer group IDs, those IDs, 0x03EE, then the closing ones.
+    const std::size_t fixedResources = psd::kHeaderBlockSize - (psd::kResourceSectionLength + 4) + psd::kLayerMaskSectionLength;
 
-    PutU32(&PsdFirstLayerBlock[psd::kLayerMaskSectionLength], sectionLength);
-    PutU32(&PsdFirstLayerBlock[psd::kLayerInfoLength], sectionLength - 4);
+    PutU16(&PsdHeaderBlock[psd::kChannelsField], shape.DepthChannel ? 5 : 4);
+    PutU32(&PsdHeaderBlock[psd::kHeightField], static_cast<std::uint32_t>(shape.Height));
+    PutU32(&PsdHeaderBlock[psd::kWidthField], static_cast<std::uint32_t>(shape.Width));
+    PutU16(&PsdHeaderBlock[psd::kDepthField], static_cast<std::uint32_t>(8 * shape.SampleBytes));
+    PutU32(&PsdHeaderBlock[psd::kResourceSectionLength],
+           static_cast<std::uint32_t>(fixedResources + 2 * std::size_t{n} + ClosingResources.size()));
+    PutU32(&PsdHeaderBlock[psd::kLayerGroupDataSize], 2 * n);
+
+    std::memcpy(&PsdFirstLayerBlock[psd::kAlphaNames + 1], shape.DepthChannel ? "Depth" : "alpha", 5);
+    PutU32(&PsdFirstLayerBlock[psd::kLayerMaskSectionLength], static_cast<std::uint32_t>(layerSectionLength));
+    PutU32(&PsdFirstLayerBlock[psd::kLayerInfoLength], static_cast<std::uint32_t>(layerSectionLength - 4));
     // A negative count tells readers that the merged image's fourth channel is its transparency;
     // those that show only the merged image then show the picture with its matte.
-    PutU16(&PsdFirstLayerBlock[psd::kLayerCountField], static_cast<std::uint16_t>(-layers));
-    const LayerBounds canvas{0, 0, height, width};
+    PutU16(&PsdFirstLayerBlock[psd::kLayerCountField], static_cast<std::uint16_t>(-shape.Records));
+    const LayerBounds canvas{0, 0, shape.Height, shape.Width};
     PatchLayerRecord(&PsdFirstLayerBlock[psd::kFirstLayerRecord], canvas, {u, u, u, u});
     PatchLayerRecord(PsdObjectLayerBlock.data(), canvas, {u, u, u, u});
+}
+
+std::vector<std::uint8_t> PsdBlocks::OpeningBytes() const {
+    std::vector<std::uint8_t> bytes(PsdHeaderBlock.begin(), PsdHeaderBlock.end());
+    bytes.resize(bytes.size() + 2 * static_cast<std::size_t>(records_), 0);
+    bytes.insert(bytes.end(), PsdFirstLayerBlock.begin(), PsdFirstLayerBlock.begin() + psd::kLayerMaskSectionLength);
+    bytes.insert(bytes.end(), ClosingResources.begin(), ClosingResources.end());
+    bytes.insert(bytes.end(), PsdFirstLayerBlock.begin() + psd::kLayerMaskSectionLength,
+                 PsdFirstLayerBlock.begin() + psd::kFirstLayerRecord);
+    return bytes;
 }
 
 void PsdBlocks::SetLayerNameDigits(int id) {

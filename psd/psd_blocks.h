@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,13 @@ constexpr std::size_t kLayerRecordSize = 118;
 constexpr std::size_t kHeightField = 14;                // 32-bit
 constexpr std::size_t kWidthField = 18;                 // 32-bit
 constexpr std::size_t kDepthField = 22;                 // 16-bit: bits per channel
-constexpr std::size_t kResourceSectionLengthLow = 32;   // low 16 bits of a 32-bit length
-constexpr std::size_t kLayerGroupDataSizeLow = 118;     // low 16 bits of a 32-bit size
+constexpr std::size_t kChannelsField = 12;             // 16-bit: channels of the merged image
+constexpr std::size_t kResourceSectionLength = 30;      // 32-bit
+constexpr std::size_t kLayerGroupDataSize = 116;        // 32-bit
 
 // PsdFirstLayerBlock: resource 0x03EE, the layer-and-mask lengths and the first layer record.
+// The closing resources go between the first two.
+constexpr std::size_t kAlphaNames = 12;                 // resource 0x03EE's data: one Pascal name
 constexpr std::size_t kLayerMaskSectionLength = 18;     // 32-bit
 constexpr std::size_t kLayerInfoLength = 22;            // 32-bit
 constexpr std::size_t kLayerCountField = 26;            // 16-bit
@@ -34,6 +38,9 @@ constexpr std::size_t kRecordLeft = 4;                  // 32-bit
 constexpr std::size_t kRecordBottom = 8;                // 32-bit
 constexpr std::size_t kRecordRight = 12;                // 32-bit
 constexpr std::array<std::size_t, 4> kRecordChannelLengths{20, 26, 32, 38};  // 32-bit each
+constexpr std::size_t kRecordBlendMode = 46;            // four letters
+constexpr std::size_t kRecordFlags = 52;
+constexpr std::uint8_t kHiddenFlag = 0x02;
 constexpr std::size_t kRecordNameLength = 106;          // the length byte of the name "Object" + digits
 constexpr std::size_t kRecordNameDigits = 113;          // four ASCII digits, a fifth in the padding byte
 }  // namespace psd
@@ -64,16 +71,34 @@ void PatchLayerRecord(std::uint8_t* record, const LayerBounds& bounds, const std
 // name in the record in Windows-1252 (`_` for each character outside it, at most 255 bytes),
 // and whole in a Unicode name block after it, so that long or non-ASCII names survive. Its
 // bounds and channel lengths are patched like any record.
-std::vector<std::uint8_t> NamedLayerRecord(const std::string& name);
+// `moreBlocks` are tagged blocks that follow the Unicode name.
+std::vector<std::uint8_t> NamedLayerRecord(const std::string& name, std::span<const std::uint8_t> moreBlocks = {});
+
+// A layer group is, from bottom to top, a hidden divider that opens it, its layers, and its
+// folder, which carries the group's name and passes its layers' blending through. Neither has
+// pixels: each channel is an empty raw channel of kEmptyChannelLength bytes.
+enum class GroupRecordKind { Divider, Folder };
+std::vector<std::uint8_t> GroupRecord(GroupRecordKind kind, const std::string& name = {});
+constexpr std::uint32_t kEmptyChannelLength = 2;  // the compression word alone
+
+// What the blocks hold beyond their fixed content.
+struct DocumentShape {
+    std::int32_t Width = 0, Height = 0;
+    std::int32_t Records = 0;   // layer records, those of layer groups included
+    int SampleBytes = 1;        // 1 for 8 bits per channel, 2 for 16
+    bool DepthChannel = false;  // a channel named "Depth" after the merged image's four
+};
 
 struct PsdBlocks {
     PsdBlocks();
 
-    // Sets every image-dependent field for a W x H image of N layers; `namedRecordBytes` is what
-    // records made by NamedLayerRecord add beyond the fixed record's size; `sampleBytes` is 1
-    // for 8 bits per channel, 2 for 16.
-    void PatchBlocks(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t namedRecordBytes = 0,
-                     int sampleBytes = 1);
+    // Sets every image-dependent field, and the closing resources. `layerSectionLength` is the
+    // layer-and-mask section's length after its length field. The two fixed records get the
+    // canvas as bounds and full-canvas channel lengths.
+    void PatchBlocks(const DocumentShape& shape, std::uint64_t layerSectionLength);
+    // The file from the header to the layer count, with the layer group IDs (all 0) and the
+    // closing resources in their places: what precedes the first layer record.
+    std::vector<std::uint8_t> OpeningBytes() const;
     // Names the object layer record "Object" followed by `id` in at least four digits
     // (Object0009, Object65535); a fifth digit takes the name's padding byte.
     void SetLayerNameDigits(int id);
@@ -81,6 +106,12 @@ struct PsdBlocks {
     std::array<std::uint8_t, psd::kHeaderBlockSize> PsdHeaderBlock{};
     std::array<std::uint8_t, psd::kFirstLayerBlockSize> PsdFirstLayerBlock{};
     std::array<std::uint8_t, psd::kLayerRecordSize> PsdObjectLayerBlock{};
+    // After resource 0x03EE: the Unicode name of the depth channel (0x0415) when there is one,
+    // and the sRGB profile (0x040F).
+    std::vector<std::uint8_t> ClosingResources;
+
+private:
+    std::int32_t records_ = 0;
 };
 
 }  // namespace tessary

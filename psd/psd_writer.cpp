@@ -21,6 +21,11 @@ void WriteCompressionWord(OutputFile& file) {
     file.WriteByte(0x01);  // PackBits
 }
 
+void WriteRawCompressionWord(OutputFile& file) {
+    file.WriteByte(0x00);
+    file.WriteByte(0x00);
+}
+
 }  // namespace
 
 bool FitsFullCanvasLayers(const ConversionState& s, int sampleBytes) {
@@ -73,10 +78,15 @@ void PsdWriter::WriteLayerChannel(OutputFile& file, const LayerSelection& layer,
     }
 }
 
+// Channels 0 to 3 are the picture and its transparency, 4 the depth channel.
 void PsdWriter::WriteMergedRows(OutputFile& file, int channel) {
     const ConversionState& s = converter_.State;
     for (std::int32_t k = 0; k <= s.LastRow; ++k) {
-        if (SampleBytes == 2)
+        if (channel == kChannels && SampleBytes == 2)
+            converter_.DepthRow16(k, LayerRow.Data());
+        else if (channel == kChannels)
+            converter_.DepthRow(k, LayerRow.Data());
+        else if (SampleBytes == 2)
             converter_.MergedRow16(k, channel, LayerRow.Data());
         else
             converter_.MergedRow(k, channel, LayerRow.Data());
@@ -92,29 +102,39 @@ void PsdWriter::WritePsd(const std::string& path) {
     const std::int32_t layers = s.LayerCount();
     // Rows are encoded as bytes: a 16-bit row is a row of twice as many bytes.
     const std::int32_t rowBytes = width * SampleBytes;
-    CheckLayerCount(layers);
-    Records.Prepare(s);
-    CheckLayerSectionLength(width, height, layers, LayerMaskSectionLength(rowBytes, height, layers) + Records.ExtraBytes());
+    const MaterialGrouping grouping = s.Extras.HasMaterials ? GroupByMaterial(s) : MaterialGrouping{};
+    Records.Prepare(s, s.Extras.HasMaterials ? &grouping : nullptr);
+    const std::int32_t records = Records.Count();
+    CheckLayerCount(records);
+    const std::uint64_t u = ChannelDataLength(rowBytes, height);
+    const std::uint64_t sectionLength =
+        6 + Records.RecordBytes() + kChannels * (u * static_cast<std::uint64_t>(layers) + kEmptyChannelLength * std::uint64_t(records - layers));
+    CheckLayerSectionLength(width, height, layers, sectionLength);
     const std::uint32_t rowLength = EncodedRowLength(rowBytes);
     const std::size_t rowCountBytes = 2 * static_cast<std::size_t>(height);
     RowCountTable.EnsureCapacity(rowCountBytes);
     PrepareRowBuffers(rowBytes);
+    const bool depth = converter_.HasDepthChannel();
 
     OutputFile file(path);
-    Blocks.PatchBlocks(width, height, layers, Records.ExtraBytes(), SampleBytes);
-    file.WriteBlock(Blocks.PsdHeaderBlock.data(), Blocks.PsdHeaderBlock.size());
-    for (std::int32_t i = 0; i < 2 * layers; ++i) file.WriteByte(0);  // one layer group ID of 0 per layer
-    file.WriteBlock(Blocks.PsdFirstLayerBlock.data(), psd::kFirstLayerRecord);
-    const std::uint32_t u = static_cast<std::uint32_t>(ChannelDataLength(rowBytes, height));
-    for (std::int32_t j = 0; j < layers; ++j) {
+    Blocks.PatchBlocks({width, height, records, SampleBytes, depth}, sectionLength);
+    const std::vector<std::uint8_t> opening = Blocks.OpeningBytes();
+    file.WriteBlock(opening.data(), opening.size());
+    const auto length = static_cast<std::uint32_t>(u);
+    for (std::int32_t j = 0; j < records; ++j) {
         std::uint8_t* record = Records.Record(Blocks, j);
-        PatchLayerRecord(record, LayerBounds{0, 0, height, width}, {u, u, u, u});
+        if (Records.LayerOf(j) >= 0) PatchLayerRecord(record, LayerBounds{0, 0, height, width}, {length, length, length, length});
         file.WriteBlock(record, Records.RecordSize(j));
     }
     for (std::int32_t k = 0; k < height; ++k) PutU16(&RowCountTable[2 * static_cast<std::size_t>(k)], rowLength);
 
     const double progressStep = LayerProgressStep(s.LastIdIndex);
-    for (std::int32_t index = 0; index < layers; ++index) {
+    for (std::int32_t j = 0; j < records; ++j) {
+        const std::int32_t index = Records.LayerOf(j);
+        if (index < 0) {
+            for (int channel = 0; channel < kChannels; ++channel) WriteRawCompressionWord(file);  // a group's record: no pixels
+            continue;
+        }
         link.ShowSaveProgress(RoundProgress(progressStep * index));
         const LayerSelection layer = converter_.BuildLayer(s.ObjectIdList[static_cast<std::size_t>(index)]);
         for (int channel = 0; channel < kChannels; ++channel) {
@@ -125,11 +145,12 @@ void PsdWriter::WritePsd(const std::string& path) {
         }
     }
 
+    const int mergedChannels = depth ? kChannels + 1 : kChannels;
     WriteCompressionWord(file);
-    for (int channel = 0; channel < kChannels; ++channel) file.WriteBlock(RowCountTable.Data(), rowCountBytes);
+    for (int channel = 0; channel < mergedChannels; ++channel) file.WriteBlock(RowCountTable.Data(), rowCountBytes);
     link.ShowSaveProgress(100);
-    for (int channel = 0; channel < kChannels; ++channel) {
-        link.ShowStepProgress(33 * channel);
+    for (int channel = 0; channel < mergedChannels; ++channel) {
+        link.ShowStepProgress(std::min(33 * channel, 100));
         WriteMergedRows(file, channel);
     }
 

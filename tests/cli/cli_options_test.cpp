@@ -47,6 +47,9 @@ TEST(ParseArguments, UsageErrors) {
         {"--premultiplied", "--edges=split", "a.rla"},
         {"--edges=soft", "a.rla"},
         {"--list", "--edges=whole", "a.rla"},
+        {"--list", "--no-depth-channel", "a.rla"},
+        {"--list", "--group=material", "a.rla"},
+        {"--group=object", "a.rla"},
         {"--compact", "--depth=16", "a.rla"},
         {"--depth=12", "a.rla"},
         {"--id-channel=depth", "a.rla"},
@@ -63,13 +66,13 @@ TEST(ParseArguments, UsageErrors) {
 // --help is written by hand; every long option the parser knows must be in it.
 TEST(ParseArguments, HelpListsEveryLongOption) {
     for (const char* option : {"--output", "--output-dir", "--force-background", "--compact", "--jobs", "--list", "--format",
-                               "--id-channel", "--depth", "--premultiplied", "--edges",
+                               "--id-channel", "--depth", "--premultiplied", "--edges", "--no-depth-channel", "--group",
                                "--quiet", "--help", "--version"}) {
         EXPECT_NE(std::string(kUsageText).find(option), std::string::npos) << option;
         const bool takesValue = std::string(option) == "--output" || std::string(option) == "--output-dir" ||
                                 std::string(option) == "--jobs" || std::string(option) == "--format" ||
                                 std::string(option) == "--id-channel" || std::string(option) == "--depth" ||
-                                std::string(option) == "--edges";
+                                std::string(option) == "--edges" || std::string(option) == "--group";
         if (!takesValue) {
             EXPECT_NO_THROW(ParseArguments({option, "a.rla"})) << option;
         }

@@ -2,6 +2,7 @@
 #include "fixture_files.h"
 #include "object_boxes.h"
 #include "recording_link.h"
+#include "srgb_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,8 @@ TEST_P(CompactRecordsTest, LayersTakeTheBoxesOfTheirObjectsAndTheCountMarksTrans
     const std::vector<std::uint8_t> file = ReadBytes(folder.Path("out.psd"));
 
     const std::size_t layers = GetParam().records.size();
-    const std::size_t firstRecord = 120 + 2 * layers + 28;  // after the header block, group IDs, counts
+    // After the header block, the group IDs, resource 0x03EE, the sRGB profile, the counts.
+    const std::size_t firstRecord = 120 + 2 * layers + 12 + SrgbProfile().size() + 28;
     const auto count = static_cast<std::int16_t>((file[firstRecord - 2] << 8) | file[firstRecord - 1]);
     EXPECT_EQ(count, -static_cast<int>(layers)) << "the merged image's fourth channel is its transparency";
     for (std::size_t j = 0; j < layers; ++j) {

@@ -1,7 +1,9 @@
 #include "psd_blocks.h"
+#include "srgb_profile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,26 +39,57 @@ INSTANTIATE_TEST_SUITE_P(Widths, SizesTest,
 
 struct PatchCase {
     std::int32_t width, height, layers;
-    std::uint32_t resourceSection, layerMaskSection;
+    bool depth;
 };
 
 class PatchTest : public ::testing::TestWithParam<PatchCase> {};
 
-TEST_P(PatchTest, LengthFieldsAddUp) {
+// The file's opening read back field by field: the header, every image resource in order, the
+// layer section's lengths and count.
+TEST_P(PatchTest, OpeningReadsBackAsTheDocument) {
     const PatchCase& c = GetParam();
     PsdBlocks blocks;
-    blocks.PatchBlocks(c.width, c.height, c.layers);
-    const std::uint8_t* header = blocks.PsdHeaderBlock.data();
-    const std::uint8_t* first = blocks.PsdFirstLayerBlock.data();
-    EXPECT_EQ(U32At(header + 14), static_cast<std::uint32_t>(c.height));
-    EXPECT_EQ(U32At(header + 18), static_cast<std::uint32_t>(c.width));
-    EXPECT_EQ(U32At(header + 30), c.resourceSection);
-    EXPECT_EQ(U32At(header + 116), 2U * c.layers);
-    EXPECT_EQ(U32At(first + 18), c.layerMaskSection);
-    EXPECT_EQ(U32At(first + 22), c.layerMaskSection - 4);
+    const std::uint64_t section = LayerMaskSectionLength(c.width, c.height, c.layers);
+    blocks.PatchBlocks({c.width, c.height, c.layers, 1, c.depth}, section);
+    const std::vector<std::uint8_t> opening = blocks.OpeningBytes();
+    const std::uint8_t* b = opening.data();
+    EXPECT_EQ(U16At(b + 12), c.depth ? 5U : 4U);
+    EXPECT_EQ(U32At(b + 14), static_cast<std::uint32_t>(c.height));
+    EXPECT_EQ(U32At(b + 18), static_cast<std::uint32_t>(c.width));
+
+    std::vector<std::uint32_t> ids;
+    std::size_t at = 34;
+    const std::size_t end = at + U32At(b + 30);
+    while (at < end) {
+        ASSERT_EQ(TextAt(b + at, 4), "8BIM") << at;
+        const std::uint32_t id = U16At(b + at + 4);
+        const std::uint32_t length = U32At(b + at + 8);
+        const std::uint8_t* data = b + at + 12;
+        ids.push_back(id);
+        if (id == 0x0402) {
+            EXPECT_EQ(length, 2U * c.layers);
+        } else if (id == 0x03EE) {
+            EXPECT_EQ(TextAt(data, length), c.depth ? "\005Depth" : "\005alpha");
+        } else if (id == 0x0415) {
+            EXPECT_EQ(TextAt(data, length), std::string("\0\0\0\005\0D\0e\0p\0t\0h", 14));
+        } else if (id == 0x040F) {
+            EXPECT_EQ(length, SrgbProfile().size());
+            EXPECT_TRUE(std::equal(data, data + length, SrgbProfile().begin()));
+        }
+        at += 12 + (length + 1) / 2 * 2;
+    }
+    ASSERT_EQ(at, end);
+    const std::vector<std::uint32_t> withDepth{0x0404, 0x03ED, 0x0400, 0x0402, 0x03EE, 0x0415, 0x040F};
+    const std::vector<std::uint32_t> without{0x0404, 0x03ED, 0x0400, 0x0402, 0x03EE, 0x040F};
+    EXPECT_EQ(ids, c.depth ? withDepth : without);
+
+    ASSERT_EQ(opening.size(), end + 10);
+    EXPECT_EQ(U32At(b + end), section);
+    EXPECT_EQ(U32At(b + end + 4), section - 4);
     // Negative: the merged image's fourth channel is its transparency.
-    EXPECT_EQ(static_cast<std::int16_t>(U16At(first + 26)), -c.layers);
+    EXPECT_EQ(static_cast<std::int16_t>(U16At(b + end + 8)), -c.layers);
     const auto u = static_cast<std::uint32_t>(ChannelDataLength(c.width, c.height));
+    const std::uint8_t* first = blocks.PsdFirstLayerBlock.data();
     for (const std::uint8_t* record : {first + 28, static_cast<const std::uint8_t*>(blocks.PsdObjectLayerBlock.data())}) {
         EXPECT_EQ(U32At(record + 8), static_cast<std::uint32_t>(c.height));
         EXPECT_EQ(U32At(record + 12), static_cast<std::uint32_t>(c.width));
@@ -65,12 +98,37 @@ TEST_P(PatchTest, LengthFieldsAddUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, PatchTest,
-                         ::testing::Values(PatchCase{100, 2, 1, 106, 964}, PatchCase{64, 1, 3, 110, 1188},
-                                           PatchCase{1, 1, 256, 616, (4 * 6 + 118) * 256 + 6}),
+                         ::testing::Values(PatchCase{100, 2, 1, false}, PatchCase{64, 1, 3, true},
+                                           PatchCase{1, 1, 256, false}, PatchCase{1, 1, 8000, true}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "With" +
-                                    std::to_string(info.param.layers) + "Layers";
+                                    std::to_string(info.param.layers) + "Layers" + (info.param.depth ? "AndDepth" : "");
                          });
+
+// A group is a hidden divider below its layers and a pass-through folder above them, each
+// without pixels, told apart by their section divider blocks.
+TEST(PsdBlocks, GroupRecords) {
+    struct Case {
+        GroupRecordKind kind;
+        std::string name, blend, section;
+        bool hidden;
+    };
+    const Case table[] = {
+        {GroupRecordKind::Divider, "</Layer group>", "norm", std::string("8BIMlsct\0\0\0\004\0\0\0\003", 16), true},
+        {GroupRecordKind::Folder, "Material 7", "pass", std::string("8BIMlsct\0\0\0\014\0\0\0\0018BIMpass", 24), false},
+    };
+    for (const Case& c : table) {
+        const std::vector<std::uint8_t> record = GroupRecord(c.kind, "Material 7");
+        const std::uint8_t* r = record.data();
+        for (const std::size_t bound : {0, 4, 8, 12}) EXPECT_EQ(U32At(r + bound), 0U) << c.name;
+        for (const std::size_t field : {20, 26, 32, 38}) EXPECT_EQ(U32At(r + field), kEmptyChannelLength) << c.name;
+        EXPECT_EQ(TextAt(r + 46, 4), c.blend);
+        EXPECT_EQ((r[52] & 0x02) != 0, c.hidden) << c.name;
+        EXPECT_EQ(54 + 4 + U32At(r + 54), record.size()) << c.name;
+        EXPECT_EQ(TextAt(r + 106, 1 + c.name.size()), std::string(1, static_cast<char>(c.name.size())) + c.name);
+        EXPECT_EQ(TextAt(r + record.size() - c.section.size(), c.section.size()), c.section) << c.name;
+    }
+}
 
 TEST(PsdBlocks, FixedContentOfTheBlocks) {
     const PsdBlocks blocks;

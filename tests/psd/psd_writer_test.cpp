@@ -3,6 +3,7 @@
 #include "output_file.h"
 #include "psd_writer.h"
 #include "recording_link.h"
+#include "srgb_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,12 @@ protected:
 
 TEST_F(PsdWriterTest, HundredByTwoImageWithOneIdIsLaidOutExactly) {
     const std::vector<std::uint8_t> file = Save(ImageOfIds(100, std::vector<std::uint8_t>(200, 7)));
-    ASSERT_EQ(file.size(), 1942U);
-    EXPECT_EQ(U32At(file, 30), 106U);    // image resources
-    EXPECT_EQ(U32At(file, 140), 964U);   // layer-and-mask section after its length field
-    const std::size_t merged = 144 + 964;
+    // The sRGB profile's resource closes the image resources, before the layer-and-mask section.
+    const std::size_t icc = 12 + SrgbProfile().size();
+    ASSERT_EQ(file.size(), 1942U + icc);
+    EXPECT_EQ(U32At(file, 30), 106U + icc);    // image resources
+    EXPECT_EQ(U32At(file, 140 + icc), 964U);   // layer-and-mask section after its length field
+    const std::size_t merged = 144 + icc + 964;
     EXPECT_EQ(file[merged], 0x00);
     EXPECT_EQ(file[merged + 1], 0x01);
     EXPECT_EQ(file.size() - merged, 834U);
@@ -57,15 +60,16 @@ TEST_F(PsdWriterTest, HundredByTwoImageWithOneIdIsLaidOutExactly) {
         EXPECT_EQ(file[merged + 3 + 2 * row], 102);
     }
     // The first layer's channel data follows its record at once, opened by the compression word.
-    EXPECT_EQ(file[120 + 2 + 146], 0x00);
-    EXPECT_EQ(file[120 + 2 + 146 + 1], 0x01);
+    EXPECT_EQ(file[120 + 2 + icc + 146], 0x00);
+    EXPECT_EQ(file[120 + 2 + icc + 146 + 1], 0x01);
 }
 
 TEST_F(PsdWriterTest, FileSizeFollowsTheLayoutFormula) {
     for (const auto& [w, h, n] : {std::tuple{1, 1, 1}, std::tuple{64, 3, 4}, std::tuple{130, 5, 6}}) {
         const std::vector<std::uint8_t> file = Save(PatternImage(w, h, n));
         const std::uint64_t m = EncodedRowLength(w), u = ChannelDataLength(w, h);
-        EXPECT_EQ(file.size(), 150 + 2 * n + (4 * u + 118) * n + 8 * h + 4 * m * h) << w << "x" << h;
+        const std::uint64_t icc = 12 + SrgbProfile().size();
+        EXPECT_EQ(file.size(), 150 + icc + 2 * n + (4 * u + 118) * n + 8 * h + 4 * m * h) << w << "x" << h;
     }
 }
 

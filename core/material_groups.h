@@ -1,0 +1,26 @@
+#pragma once
+
+#include "conversion_state.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tessary {
+
+// One layer group: a material effects ID and its layers, as indices into ObjectIdList, ascending.
+struct MaterialGroup {
+    int Material = 0;
+    std::vector<std::int32_t> Layers;
+};
+
+// The layers sorted into groups by material: each layer goes by the material its own pixels
+// carry most (a tie to the lowest). Material 0 and the "Background" layer stay outside any group.
+struct MaterialGrouping {
+    std::vector<std::int32_t> Ungrouped;  // ascending
+    std::vector<MaterialGroup> Groups;    // in material order
+};
+
+// Needs the material channel (Extras.HasMaterials).
+MaterialGrouping GroupByMaterial(const ConversionState& state);
+
+}  // namespace tessary
