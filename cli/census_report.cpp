@@ -1,6 +1,7 @@
 #include "census_report.h"
 
 #include "layer_names.h"
+#include "material_groups.h"
 #include "utf8.h"
 
 #include <cstdio>
@@ -44,6 +45,58 @@ std::string TsvField(const std::string& text) {
     return field;
 }
 
+// "-20" or "-1.5e+03": a Z value as people read it.
+std::string DepthText(float z) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(z));
+    return text;
+}
+
+// What the converter does with 3ds Max's extra channels: edges, material groups, depth.
+struct ExtrasReport {
+    std::string EdgesText, GroupsText, DepthLine;
+    std::string Json;
+};
+
+ExtrasReport DescribeExtras(const ConversionState& state, const std::vector<IdCount>& counts) {
+    const ExtraChannels& e = state.Extras;
+    ExtrasReport report;
+    const std::string splitPixels = std::to_string(state.Splits.Count());
+    report.EdgesText = e.HasCoverage ? "split, " + splitPixels + " edge pixels shared by two layers"
+                                     : "whole (no coverage and behind colour channels)";
+    std::string groupsJson;
+    if (!e.HasMaterials) {
+        report.GroupsText = "none (no material channel)";
+    } else {
+        const MaterialGrouping grouping = GroupByMaterial(state);
+        for (const MaterialGroup& group : grouping.Groups) {
+            std::string names, namesJson;
+            for (const std::int32_t layer : group.Layers) {
+                const std::string& name = counts[static_cast<std::size_t>(layer)].Name;
+                names += (names.empty() ? "" : ", ") + name;
+                namesJson += (namesJson.empty() ? "" : ", ") + JsonString(name);
+            }
+            report.GroupsText += (report.GroupsText.empty() ? "" : "; ") + std::string("Material ") +
+                                 std::to_string(group.Material) + " (" + names + ")";
+            groupsJson += (groupsJson.empty() ? "" : ", ") + std::string("{\"material\": ") + std::to_string(group.Material) +
+                          ", \"layers\": [" + namesJson + "]}";
+        }
+        if (report.GroupsText.empty()) report.GroupsText = "none (every layer is of material 0)";
+    }
+    std::string depthJson = "null";
+    if (!e.HasDepth) {
+        report.DepthLine = "no Z channel";
+    } else if (!e.AnyCovered) {
+        report.DepthLine = "Z covers nothing";
+    } else {
+        report.DepthLine = "Z from " + DepthText(e.Nearest) + " (nearest) to " + DepthText(e.Farthest) + " (farthest)";
+        depthJson = "{\"nearest\": " + DepthText(e.Nearest) + ", \"farthest\": " + DepthText(e.Farthest) + "}";
+    }
+    report.Json = std::string(", \"edges\": ") + (e.HasCoverage ? "\"split\"" : "\"whole\"") + ", \"split_pixels\": " +
+                  splitPixels + ", \"material_groups\": [" + groupsJson + "], \"depth\": " + depthJson;
+    return report;
+}
+
 }  // namespace
 
 std::string JsonString(const std::string& text) {
@@ -74,6 +127,7 @@ std::string JsonString(const std::string& text) {
 
 std::string CensusReport(const std::string& input, const ConversionState& state, ListFormat format) {
     const std::vector<IdCount> counts = CountPixels(state);
+    const ExtrasReport extras = DescribeExtras(state, counts);
     const std::string layout = state.Layout ? LayoutSummary(*state.Layout) : "";
     const std::string width = std::to_string(state.Width());
     const std::string height = std::to_string(state.Height());
@@ -86,6 +140,9 @@ std::string CensusReport(const std::string& input, const ConversionState& state,
         report = input + ": " + width + " x " + height + " pixels, " + std::to_string(counts.size()) + " object IDs\n";
         if (!layout.empty()) report += "  layout: " + layout + "\n";
         if (overscan) report += "  overscan: " + overscanColumns + " columns, " + overscanRows + " rows outside the frame\n";
+        if (state.Layout && state.Layout->Writer == "3ds Max")
+            report += "  edges: " + extras.EdgesText + "\n  material groups: " + extras.GroupsText + "\n  depth: " +
+                      extras.DepthLine + "\n";
         for (const IdCount& count : counts) {
             char line[64];
             std::snprintf(line, sizeof line, "  object %3d: %llu pixels", count.Id, static_cast<unsigned long long>(count.Pixels));
@@ -99,6 +156,7 @@ std::string CensusReport(const std::string& input, const ConversionState& state,
                       ", \"pixels\": " + std::to_string(counts[i].Pixels) + ", \"name\": " + JsonString(counts[i].Name) + "}";
         report += "], \"layout\": " + JsonString(layout);
         if (overscan) report += ", \"overscan\": {\"columns\": " + overscanColumns + ", \"rows\": " + overscanRows + "}";
+        report += extras.Json;
         report += "}\n";
         break;
     case ListFormat::Tsv:
