@@ -8,8 +8,10 @@
 #       side: sample discs, and thin objects (stripes as tall as the picture) whose every box
 #       spans all rows; a compact save costs the layers' boxes, so 256 IDs should take < 2 x 38
 # and the size of a --compact file against ImageMagick's RLE-compressed PSD.
-# With BASELINE=REV (a commit, e.g. the main a change starts from) it also builds REV's stage
-# benchmarks in a worktree and runs the decoding benchmarks of both, alternated, side by side.
+# With BASELINE=REV (a commit, e.g. the main a change starts from) it also builds REV in a
+# worktree and runs, alternated, side by side: the decoding and layer-building benchmarks of both
+# (goal: at most 1.05 and, for building layers of files without coverage and behind colour, at
+# most 1.02) and whole conversions of hd.rla (goal: at most 1.10).
 # Usage: bench/compare.sh [FOLDER] (default out/bench); RUNS=n sets the runs per command (7);
 # TESSARY_BUILD=DIR measures the programs already built in DIR instead of building build/;
 # DECODE_RUNS=n the alternated runs of the decoding benchmarks (11).
@@ -117,10 +119,10 @@ if [ "$(git -C "$baseline_tree" rev-parse --short HEAD 2>/dev/null)" != "$baseli
     git -C "$root" worktree add --detach "$baseline_tree" "$BASELINE" >/dev/null 2>&1
 fi
 cmake -S "$baseline_tree" -B "$baseline_tree/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$baseline_tree/build" --target tessary_bench >/dev/null
+cmake --build "$baseline_tree/build" --target tessary_bench tessary-convert >/dev/null
 [ -n "${TESSARY_BUILD:-}" ] || cmake --build "$build_dir" --target tessary_bench >/dev/null
 decode_runs=${DECODE_RUNS:-11}
-filter='^BM_DecodeImage(Undeclared)?/'
+filter='^BM_(DecodeImage(Undeclared)?|BuildLayer)/'
 : >decode-now.csv; : >decode-base.csv
 i=0
 while [ $i -lt "$decode_runs" ]; do
@@ -129,13 +131,30 @@ while [ $i -lt "$decode_runs" ]; do
     i=$((i + 1))
 done
 echo
-echo "decoding, minimum CPU time of $decode_runs alternated runs, ms: $baseline_rev against this build (goal: at most 1.05)"
+echo "decoding and layer building, minimum CPU time of $decode_runs alternated runs, ms: $baseline_rev against this build"
+echo "(goal: at most 1.05 for decoding, 1.02 for building layers)"
 # name,iterations,real_time,cpu_time,time_unit,...: the smallest cpu_time per benchmark
 minima() { awk -F, '{gsub(/"/, "", $1); t = $4 / ($5 == "ns" ? 1e6 : $5 == "us" ? 1e3 : 1); if (!($1 in m) || t < m[$1]) m[$1] = t} END {for (n in m) printf "%s %.3f\n", n, m[n]}' "$1" | sort; }
 minima decode-base.csv >decode-base.min
 minima decode-now.csv >decode-now.min
 join decode-base.min decode-now.min | while read -r name base now; do
     r=$(ratio "$now" "$base")
-    verdict=$(echo "$r <= 1.05" | bc -l | sed 's/1/PASS/; s/0/MISS/')
+    case $name in BM_BuildLayer*) goal=1.02 ;; *) goal=1.05 ;; esac
+    verdict=$(echo "$r <= $goal" | bc -l | sed 's/1/PASS/; s/0/MISS/')
     printf '%-44s %9s %9s %6s %s\n' "$name" "$base" "$now" "$r" "$verdict"
 done
+
+# Whole conversions: straight colour and the merged image against the baseline's conversion.
+: >convert-base.times; : >convert-now.times
+i=0
+while [ $i -lt "$runs" ]; do
+    seconds "$baseline_tree/build/cli/tessary-convert" -q hd.rla -o hd-base.psd >>convert-base.times
+    seconds "$convert_bin" -q hd.rla -o hd.psd >>convert-now.times
+    i=$((i + 1))
+done
+set -- $(stats <convert-base.times); b_min=$1 b_med=$2
+set -- $(stats <convert-now.times); n_min=$1 n_med=$2
+r=$(ratio "$n_min" "$b_min")
+echo
+echo "tessary-convert hd.rla, $runs alternated runs, s: $baseline_rev min $b_min median $b_med, this build min $n_min median $n_med"
+echo "ratio of minima $r (goal: at most 1.10): $(echo "$r <= 1.10" | bc -l | sed 's/1/PASS/; s/0/MISS/')"

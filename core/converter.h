@@ -13,6 +13,7 @@ namespace tessary {
 struct LayerSelection {
     std::uint16_t Id = 0;
     bool Forced = false;
+    bool BackgroundForced = false;  // object 0's layer is that copy: edges over it stay whole
 };
 
 // One conversion: the input file, the decoded picture, the layer builder. It reports to its

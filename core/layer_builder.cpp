@@ -13,13 +13,17 @@ std::uint16_t SplitValue(const SplitPixel& p, std::uint16_t id, int channel) {
     return front ? p.FrontColour[channel - 1] : p.BehindColour[channel - 1];
 }
 
+// The opaque forced background already shows the whole pixel where object 0 lies behind.
+bool KeptWhole(const LayerSelection& layer, const SplitPixel& p) { return layer.BackgroundForced && p.Behind == 0; }
+
 std::uint8_t EightBits(std::uint16_t value) { return static_cast<std::uint8_t>((value * 255U + 32767U) / 65535U); }
 
 }  // namespace
 
 LayerSelection Converter::BuildLayer(std::uint16_t id) const {
     // The forced background is the whole picture, opaque, on the layer of object 0.
-    return {id, Link.ForceBackground() && id == 0};
+    const bool forced = Link.ForceBackground() && State.IdPresent[0];
+    return {id, forced && id == 0, forced};
 }
 
 // Rows outside the box of the layer's object hold none of its pixels.
@@ -52,7 +56,9 @@ void Converter::BuildLayerRow(const LayerSelection& layer, std::int32_t row, int
     for (std::size_t x = 0; x < columns; ++x) to[x] = from[x] & static_cast<std::uint8_t>(-(ids[x] == id));
     const auto rowStart = static_cast<std::uint32_t>(s.RowOffset(row));
     s.Splits.ForEach(id, rowStart + static_cast<std::uint32_t>(left), rowStart + static_cast<std::uint32_t>(right),
-                     [&](const SplitPixel& p) { out[p.Index - rowStart - left] = EightBits(SplitValue(p, id, channel)); });
+                     [&](const SplitPixel& p) {
+                         if (!KeptWhole(layer, p)) out[p.Index - rowStart - left] = EightBits(SplitValue(p, id, channel));
+                     });
 }
 
 
@@ -87,6 +93,7 @@ void Converter::BuildLayerRow16(const LayerSelection& layer, std::int32_t row, i
     }
     const auto rowStart = static_cast<std::uint32_t>(s.RowOffset(row));
     s.Splits.ForEach(id, rowStart, rowStart + static_cast<std::uint32_t>(columns), [&](const SplitPixel& p) {
+        if (KeptWhole(layer, p)) return;
         const std::uint16_t value = SplitValue(p, id, channel);
         out[2 * (p.Index - rowStart)] = static_cast<std::uint8_t>(value >> 8);
         out[2 * (p.Index - rowStart) + 1] = static_cast<std::uint8_t>(value);

@@ -1,6 +1,7 @@
 """The README's picture of an edge before and after split edges: a disc over a plane, converted
-with --edges=whole and with the default, each PSD's layers stacked with the disc's layer hidden,
-over a checkerboard, side by side.
+with --edges=whole and with the default, enlarged around the disc's right-hand edge, over a
+checkerboard: above, the layers stacked with the disc's layer hidden; below, the disc's layer
+alone.
 
     edge_picture.py OUTPUT.png [--convert PATH] [--disc-below]
 
@@ -19,11 +20,12 @@ sys.path.insert(0, os.path.dirname(__file__))
 from edge_scene import large_disc_over_plane, render_case  # noqa: E402
 from psd_layers import canvas_layers, stack  # noqa: E402
 
-SCALE = 3
+SCALE = 8
 SQUARE = 4            # checkerboard squares, in source pixels
+CROP = (slice(10, 42), slice(50, 82))  # rows and columns around the disc's right-hand edge
 LABEL_HEIGHT = 18
 GAP = 12
-HALVES = [("today: --edges=whole", ["--edges=whole"]), ("now: split edges (the default)", [])]
+HALVES = [("before (--edges=whole)", ["--edges=whole"]), ("now (split edges)", [])]
 
 
 def checkerboard(height, width):
@@ -32,14 +34,19 @@ def checkerboard(height, width):
     return np.where(light, 235.0, 190.0) * np.ones(3)
 
 
-def hidden_view(convert, rla, psd, options, hidden):
-    """RGB of the PSD's layers but the `hidden`th, over the checkerboard."""
+def views(convert, rla, psd, options, disc):
+    """RGB over the checkerboard of the PSD's layers but the `disc`th, and of that one alone."""
     if subprocess.run([convert, "-q", *options, rla, "-o", psd]).returncode != 0:
         sys.exit("edge_picture.py: %s failed with %s (its message is above)" % (convert, " ".join(options) or "no options"))
-    picture = stack([rgba for k, (_, rgba) in enumerate(canvas_layers(psd)) if k != hidden])
-    height, width = picture.shape[:2]
-    rgb = picture[..., :3] + (1 - picture[..., 3:4] / 255) * checkerboard(height, width)
-    return np.clip(np.round(rgb), 0, 255).astype(np.uint8)
+    layers = [rgba for _, rgba in canvas_layers(psd)]
+
+    def shown(chosen):
+        picture = stack(chosen)[CROP]
+        height, width = picture.shape[:2]
+        rgb = picture[..., :3] + (1 - picture[..., 3:4] / 255) * checkerboard(height, width)
+        return np.clip(np.round(rgb), 0, 255).astype(np.uint8)
+
+    return shown([rgba for k, rgba in enumerate(layers) if k != disc]), shown([layers[disc]])
 
 
 def labelled(rgb, label):
@@ -65,13 +72,15 @@ def main():
         rla = os.path.join(folder, "disc.rla")
         with open(rla, "wb") as out:
             out.write(render.data)
-        halves = []
+        panels = []
         for k, (label, options) in enumerate(HALVES):
-            psd = os.path.join(folder, "%d.psd" % k)
-            halves.append(labelled(hidden_view(args.convert, rla, psd, options, disc_layer), label))
-    picture = Image.new("RGB", (sum(h.width for h in halves) + GAP, halves[0].height), "white")
-    picture.paste(halves[0], (0, 0))
-    picture.paste(halves[1], (halves[0].width + GAP, 0))
+            hidden, alone = views(args.convert, rla, os.path.join(folder, "%d.psd" % k), options, disc_layer)
+            panels.append((labelled(hidden, label + ", disc hidden"), labelled(alone, label + ", disc alone")))
+    width, height = panels[0][0].width, panels[0][0].height
+    picture = Image.new("RGB", (2 * width + GAP, 2 * height + GAP), "white")
+    for column, (hidden, alone) in enumerate(panels):
+        picture.paste(hidden, (column * (width + GAP), 0))
+        picture.paste(alone, (column * (width + GAP), height + GAP))
     picture.save(args.output)
 
 
