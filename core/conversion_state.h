@@ -59,8 +59,11 @@ struct ConversionState {
     bool LowBytesKept = false;
     // The layers' colour where the file's is premultiplied: red, green, blue divided by the matte,
     // beside the stored colour, which the merged image and the forced background keep showing.
+    // Only rows where the matte is soft somewhere are divided; elsewhere the stored colour is
+    // straight already.
     GrowingArray<std::uint8_t> StraightColour;  // with StraightKept: 3 planes of W x H
     GrowingArray<std::uint8_t> StraightLow;     // with StraightKept and LowBytesKept: their low bytes
+    std::vector<std::uint8_t> StraightRows;     // with StraightKept: 1 for each row divided
     bool StraightKept = false;
     FrameGeometry Frame;                       // the canvas and the pixels the file holds on it
     ObjectBoxes Boxes;                         // from the census: the box around each ID's pixels
@@ -94,11 +97,12 @@ struct ConversionState {
     }
     // The colour a layer shows, slot red, green or blue: straight where it was divided.
     const std::uint8_t* LayerColourRow(int slot, std::int32_t row) const {
-        return StraightKept ? StraightColour.Data() + slot * PixelCount() + RowOffset(row) : PlaneRow(slot, row);
+        return StraightRow(row) ? StraightColour.Data() + slot * PixelCount() + RowOffset(row) : PlaneRow(slot, row);
     }
     const std::uint8_t* LayerColourLowRow(int slot, std::int32_t row) const {
-        return StraightKept ? StraightLow.Data() + slot * PixelCount() + RowOffset(row) : LowRow(slot, row);
+        return StraightRow(row) ? StraightLow.Data() + slot * PixelCount() + RowOffset(row) : LowRow(slot, row);
     }
+    bool StraightRow(std::int32_t row) const { return StraightKept && StraightRows[static_cast<std::size_t>(row)]; }
     std::size_t RowOffset(std::int32_t row) const { return static_cast<std::size_t>(row) * static_cast<std::size_t>(Width()); }
     const std::uint16_t* IdRow(std::int32_t row) const {
         return ObjectIds.Data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(Width());

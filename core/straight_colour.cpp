@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace tessary {
 
@@ -25,33 +26,73 @@ const EightBitQuotients& QuotientTable() {
     return table;
 }
 
+// Whether a row's matte lies strictly between 0 and whole anywhere: only there does dividing
+// change the colour. Gathered rather than searched, so that the loop runs on whole vectors.
+bool HasSoftMatte(const std::uint8_t* high, const std::uint8_t* low, std::size_t width) {
+    std::uint8_t soft = 0;
+    if (!low) {
+        for (std::size_t x = 0; x < width; ++x) soft |= static_cast<std::uint8_t>(high[x] - 1) < 254;
+    } else {
+        for (std::size_t x = 0; x < width; ++x) soft |= ((high[x] | low[x]) != 0) & ((high[x] & low[x]) != 255);
+    }
+    return soft != 0;
+}
+
 }  // namespace
 
 void DivideColourByMatte(ConversionState& s) {
     const std::size_t n = s.PixelCount();
+    const auto width = static_cast<std::size_t>(s.Width());
+    const bool deep = s.LowBytesKept;
     s.StraightColour.EnsureCapacity(3 * n);
-    if (s.LowBytesKept) s.StraightLow.EnsureCapacity(3 * n);
+    if (deep) s.StraightLow.EnsureCapacity(3 * n);
+    s.StraightRows.assign(static_cast<std::size_t>(s.Height()), 0);
     s.StraightKept = true;
-    const std::uint8_t* matte = s.Plane(kMatteSlot);
-    if (!s.LowBytesKept) {
-        const EightBitQuotients& quotients = QuotientTable();
+    const EightBitQuotients& quotients = QuotientTable();
+    for (std::int32_t y = 0; y < s.Height(); ++y) {
+        const std::size_t at = s.RowOffset(y);
+        const std::uint8_t* matte = s.Plane(kMatteSlot) + at;
+        const std::uint8_t* matteLow = deep ? s.LowPlane(kMatteSlot) + at : nullptr;
+        if (!HasSoftMatte(matte, matteLow, width)) continue;  // the stored row is straight already
+        s.StraightRows[static_cast<std::size_t>(y)] = 1;
+        // Copied whole, then divided only where the matte is soft: edges are few in a row.
+        std::array<const std::uint8_t*, 3> colour{}, colourLow{};
+        std::array<std::uint8_t*, 3> straight{}, straightLow{};
         for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) {
-            const std::uint8_t* colour = s.Plane(slot);
-            std::uint8_t* straight = s.StraightColour.Data() + slot * n;
-            for (std::size_t i = 0; i < n; ++i) straight[i] = quotients[matte[i]][colour[i]];
+            colour[slot] = s.Plane(slot) + at;
+            straight[slot] = s.StraightColour.Data() + slot * n + at;
+            std::memcpy(straight[slot], colour[slot], width);
+            if (!deep) continue;
+            colourLow[slot] = s.LowPlane(slot) + at;
+            straightLow[slot] = s.StraightLow.Data() + slot * n + at;
+            std::memcpy(straightLow[slot], colourLow[slot], width);
         }
-        return;
-    }
-    const std::uint8_t* matteLow = s.LowPlane(kMatteSlot);
-    for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) {
-        const std::uint8_t* colour = s.Plane(slot);
-        const std::uint8_t* colourLow = s.LowPlane(slot);
-        std::uint8_t* straight = s.StraightColour.Data() + slot * n;
-        std::uint8_t* straightLow = s.StraightLow.Data() + slot * n;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint16_t value = Divide((colour[i] << 8) | colourLow[i], (matte[i] << 8) | matteLow[i]);
-            straight[i] = static_cast<std::uint8_t>(value >> 8);
-            straightLow[i] = static_cast<std::uint8_t>(value);
+        if (!deep) {
+            std::uint8_t *__restrict red = straight[0], *__restrict green = straight[1], *__restrict blue = straight[2];
+            // Spans without a soft matte are passed over a vector at a time.
+            constexpr std::size_t kSpan = 32;
+            for (std::size_t start = 0; start < width; start += kSpan) {
+                const std::size_t end = std::min(width, start + kSpan);
+                unsigned soft = 0;
+                for (std::size_t x = start; x < end; ++x) soft |= static_cast<std::uint8_t>(matte[x] - 1) < 254;
+                if (!soft) continue;
+                for (std::size_t x = start; x < end; ++x) {
+                    const std::uint8_t m = matte[x];
+                    red[x] = quotients[m][colour[0][x]];
+                    green[x] = quotients[m][colour[1][x]];
+                    blue[x] = quotients[m][colour[2][x]];
+                }
+            }
+            continue;
+        }
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t m = (matte[x] << 8) | matteLow[x];
+            if (m == 0 || m == 65535) continue;
+            for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) {
+                const std::uint16_t value = Divide((colour[slot][x] << 8) | colourLow[slot][x], m);
+                straight[slot][x] = static_cast<std::uint8_t>(value >> 8);
+                straightLow[slot][x] = static_cast<std::uint8_t>(value);
+            }
         }
     }
 }
