@@ -10,9 +10,11 @@
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessary {
@@ -221,14 +223,20 @@ void AppendResource(std::vector<std::uint8_t>& out, std::uint16_t id, std::span<
     if (data.size() % 2 != 0) out.push_back(0);
 }
 
-// A Unicode string as resources hold it: a 32-bit count of UTF-16 units, then the units.
-std::vector<std::uint8_t> UnicodeString(const std::u16string& text) {
-    std::vector<std::uint8_t> bytes(4 + 2 * text.size());
-    BlockEmitter out(bytes.data());
-    out.U32(static_cast<std::uint32_t>(text.size()));
-    for (const char16_t unit : text) out.U16(unit);
+// Unicode strings as resources hold them: each a 32-bit count of UTF-16 units, then the units.
+std::vector<std::uint8_t> UnicodeStrings(std::initializer_list<std::u16string_view> texts) {
+    std::vector<std::uint8_t> bytes;
+    for (const std::u16string_view text : texts) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + 4 + 2 * text.size());
+        BlockEmitter out(bytes.data() + at);
+        out.U32(static_cast<std::uint32_t>(text.size()));
+        for (const char16_t unit : text) out.U16(unit);
+    }
     return bytes;
 }
+
+constexpr std::uint8_t kDepthName[] = {5, 'D', 'e', 'p', 't', 'h'};  // 0x03EE's second name
 
 }  // namespace
 
@@ -239,9 +247,12 @@ void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerSecti
     const std::int32_t rowBytes = shape.Width * shape.SampleBytes;
     const auto u = static_cast<std::uint32_t>(ChannelDataLength(rowBytes, shape.Height));
 
-    ClosingResources.clear();
-    if (shape.DepthChannel) AppendResource(ClosingResources, 0x0415, UnicodeString(u"Depth"));
-    AppendResource(ClosingResources, 0x040F, SrgbProfile());
+    ResourceTail.clear();
+    if (shape.DepthChannel) {
+        ResourceTail.assign(std::begin(kDepthName), std::end(kDepthName));
+        AppendResource(ResourceTail, 0x0415, UnicodeStrings({u"alpha", u"Depth"}));
+    }
+    AppendResource(ResourceTail, 0x040F, SrgbProfile());
     // The fixed resources before the layer group IDs, those IDs, 0x03EE, then the closing ones.
     const std::size_t fixedResources = psd::kHeaderBlockSize - (psd::kResourceSectionLength + 4) + psd::kLayerMaskSectionLength;
 
@@ -250,10 +261,10 @@ void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerSecti
     PutU32(&PsdHeaderBlock[psd::kWidthField], static_cast<std::uint32_t>(shape.Width));
     PutU16(&PsdHeaderBlock[psd::kDepthField], static_cast<std::uint32_t>(8 * shape.SampleBytes));
     PutU32(&PsdHeaderBlock[psd::kResourceSectionLength],
-           static_cast<std::uint32_t>(fixedResources + 2 * std::size_t{n} + ClosingResources.size()));
+           static_cast<std::uint32_t>(fixedResources + 2 * std::size_t{n} + ResourceTail.size()));
     PutU32(&PsdHeaderBlock[psd::kLayerGroupDataSize], 2 * n);
 
-    std::memcpy(&PsdFirstLayerBlock[psd::kAlphaNames + 1], shape.DepthChannel ? "Depth" : "alpha", 5);
+    PutU32(&PsdFirstLayerBlock[psd::kAlphaNamesLength], shape.DepthChannel ? 6 + sizeof kDepthName : 6);
     PutU32(&PsdFirstLayerBlock[psd::kLayerMaskSectionLength], static_cast<std::uint32_t>(layerSectionLength));
     PutU32(&PsdFirstLayerBlock[psd::kLayerInfoLength], static_cast<std::uint32_t>(layerSectionLength - 4));
     // A negative count tells readers that the merged image's fourth channel is its transparency;
@@ -268,7 +279,7 @@ std::vector<std::uint8_t> PsdBlocks::OpeningBytes() const {
     std::vector<std::uint8_t> bytes(PsdHeaderBlock.begin(), PsdHeaderBlock.end());
     bytes.resize(bytes.size() + 2 * static_cast<std::size_t>(records_), 0);
     bytes.insert(bytes.end(), PsdFirstLayerBlock.begin(), PsdFirstLayerBlock.begin() + psd::kLayerMaskSectionLength);
-    bytes.insert(bytes.end(), ClosingResources.begin(), ClosingResources.end());
+    bytes.insert(bytes.end(), ResourceTail.begin(), ResourceTail.end());
     bytes.insert(bytes.end(), PsdFirstLayerBlock.begin() + psd::kLayerMaskSectionLength,
                  PsdFirstLayerBlock.begin() + psd::kFirstLayerRecord);
     return bytes;

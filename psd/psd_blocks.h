@@ -25,8 +25,9 @@ constexpr std::size_t kResourceSectionLength = 30;      // 32-bit
 constexpr std::size_t kLayerGroupDataSize = 116;        // 32-bit
 
 // PsdFirstLayerBlock: resource 0x03EE, the layer-and-mask lengths and the first layer record.
-// The closing resources go between the first two.
-constexpr std::size_t kAlphaNames = 12;                 // resource 0x03EE's data: one Pascal name
+// The resource tail goes between the first two.
+constexpr std::size_t kAlphaNamesLength = 8;            // 32-bit: resource 0x03EE's data length
+constexpr std::size_t kAlphaNames = 12;                 // its data: Pascal names, the first "alpha"
 constexpr std::size_t kLayerMaskSectionLength = 18;     // 32-bit
 constexpr std::size_t kLayerInfoLength = 22;            // 32-bit
 constexpr std::size_t kLayerCountField = 26;            // 16-bit
@@ -92,12 +93,12 @@ struct DocumentShape {
 struct PsdBlocks {
     PsdBlocks();
 
-    // Sets every image-dependent field, and the closing resources. `layerSectionLength` is the
+    // Sets every image-dependent field, and the resource tail. `layerSectionLength` is the
     // layer-and-mask section's length after its length field. The two fixed records get the
     // canvas as bounds and full-canvas channel lengths.
     void PatchBlocks(const DocumentShape& shape, std::uint64_t layerSectionLength);
     // The file from the header to the layer count, with the layer group IDs (all 0) and the
-    // closing resources in their places: what precedes the first layer record.
+    // resource tail in their places: what precedes the first layer record.
     std::vector<std::uint8_t> OpeningBytes() const;
     // Names the object layer record "Object" followed by `id` in at least four digits
     // (Object0009, Object65535); a fifth digit takes the name's padding byte.
@@ -106,9 +107,11 @@ struct PsdBlocks {
     std::array<std::uint8_t, psd::kHeaderBlockSize> PsdHeaderBlock{};
     std::array<std::uint8_t, psd::kFirstLayerBlockSize> PsdFirstLayerBlock{};
     std::array<std::uint8_t, psd::kLayerRecordSize> PsdObjectLayerBlock{};
-    // After resource 0x03EE: the Unicode name of the depth channel (0x0415) when there is one,
-    // and the sRGB profile (0x040F).
-    std::vector<std::uint8_t> ClosingResources;
+    // What follows 0x03EE's first name: with a depth channel its name "Depth" and the Unicode
+    // names (0x0415); then the sRGB profile (0x040F). The first name, "alpha", is the merged
+    // image's transparency's: readers that take the names in order (GIMP) give the next to the
+    // depth channel.
+    std::vector<std::uint8_t> ResourceTail;
 
 private:
     std::int32_t records_ = 0;

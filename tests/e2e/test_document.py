@@ -151,8 +151,9 @@ class DocumentTest(unittest.TestCase):
                     want = expected_depth(depth, 255 if bits == 8 else 65535)
                     self.assertTrue(np.array_equal(raw_merged(psd)[..., 4], want))
                     resources = PSDImage.open(psd).image_resources
-                    self.assertEqual(list(resources.get_data(Resource.ALPHA_NAMES_PASCAL)), ["Depth"])
-                    self.assertEqual(list(resources.get_data(Resource.ALPHA_NAMES_UNICODE)), ["Depth"])
+                    # The first name is the transparency's, as GIMP reads them.
+                    self.assertEqual(list(resources.get_data(Resource.ALPHA_NAMES_PASCAL)), ["alpha", "Depth"])
+                    self.assertEqual(list(resources.get_data(Resource.ALPHA_NAMES_UNICODE)), ["alpha", "Depth"])
         psd = self.convert(path, "--no-depth-channel", name="no-depth.psd")
         self.assertEqual(raw_merged(psd).shape[2], 4)
         self.assertIsNone(PSDImage.open(psd).image_resources.get_data(Resource.ALPHA_NAMES_UNICODE))

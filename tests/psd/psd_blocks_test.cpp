@@ -69,9 +69,10 @@ TEST_P(PatchTest, OpeningReadsBackAsTheDocument) {
         if (id == 0x0402) {
             EXPECT_EQ(length, 2U * c.layers);
         } else if (id == 0x03EE) {
-            EXPECT_EQ(TextAt(data, length), c.depth ? "\005Depth" : "\005alpha");
+            // The first name is the transparency's; GIMP gives the next to the depth channel.
+            EXPECT_EQ(TextAt(data, length), c.depth ? "\005alpha\005Depth" : "\005alpha");
         } else if (id == 0x0415) {
-            EXPECT_EQ(TextAt(data, length), std::string("\0\0\0\005\0D\0e\0p\0t\0h", 14));
+            EXPECT_EQ(TextAt(data, length), std::string("\0\0\0\005\0a\0l\0p\0h\0a\0\0\0\005\0D\0e\0p\0t\0h", 28));
         } else if (id == 0x040F) {
             EXPECT_EQ(length, SrgbProfile().size());
             EXPECT_TRUE(std::equal(data, data + length, SrgbProfile().begin()));
