@@ -5,11 +5,14 @@ from psd_tools import PSDImage
 
 
 def canvas_layers(psd_path):
-    """[(name, (h, w, 4) straight RGBA)] bottom layer first; a layer cropped to a box (--compact)
-    lies at its offset on a transparent canvas."""
+    """[(name, (h, w, 4) straight RGBA)] bottom layer first, a group's layers in its place (the
+    groups themselves left out); a layer cropped to a box (--compact) lies at its offset on a
+    transparent canvas."""
     psd = PSDImage.open(psd_path)
     layers = []
-    for layer in psd:
+    for layer in psd.descendants():
+        if layer.is_group():
+            continue
         rgba = np.zeros((psd.height, psd.width, 4))
         left, top, right, bottom = layer.bbox
         if right > left and bottom > top:
