@@ -16,21 +16,26 @@ def straight_colour(image):
     return (straight_16bit(wide, image[..., 3].astype(np.int64) * 257) >> 8).astype(np.uint8)
 
 
-def merged_picture(image, force_background):
-    """The merged image's four channels: the picture over white (the premultiplied colour plus
-    white by 1 - matte, at most white) with the matte as transparency; with the forced background
-    the stored colour, opaque."""
+def merged_picture(image, force_background, premultiplied=False):
+    """The merged image's four channels: the layers over white with the matte as transparency.
+    Straight layers give the premultiplied colour plus white by 1 - matte, at most white; layers
+    of the stored colour give it times the matte plus white by 1 - matte, rounded. With the
+    forced background: the stored colour, opaque."""
     colour = image[..., 0:3].astype(int)
     matte = image[..., 3].astype(int)
     if force_background and (image[..., 5] == 0).any():
         return np.dstack((colour, np.full(matte.shape, 255)))
+    if premultiplied:
+        alpha = matte[..., None]
+        return np.dstack(((colour * alpha + 255 * (255 - alpha) + 127) // 255, matte))
     return np.dstack((np.minimum(255, colour + 255 - matte[..., None]), matte))
 
 
-def expected_layers(image, force_background):
-    """(name, RGBA array) per layer, in ascending object ID: straight colour under the matte."""
+def expected_layers(image, force_background, premultiplied=False):
+    """(name, RGBA array) per layer, in ascending object ID: straight colour under the matte, or
+    with `premultiplied` the colour as stored."""
     ids = sorted(set(np.unique(image[..., 5]).tolist()))
-    straight = straight_colour(image)
+    straight = image[..., 0:3] if premultiplied else straight_colour(image)
     layers = []
     for index, object_id in enumerate(ids):
         mine = image[..., 5] == object_id
@@ -64,11 +69,11 @@ def premultiplied(rgba):
     return np.dstack((rgba[..., 0:3] * rgba[..., 3:4] // 255, rgba[..., 3]))
 
 
-def assert_psd_shows(test, psd_path, image, force_background=False):
+def assert_psd_shows(test, psd_path, image, force_background=False, premultiplied=False):
     psd = PSDImage.open(psd_path)
     height, width = image.shape[:2]
     test.assertEqual((psd.width, psd.height), (width, height))
-    want = expected_layers(image, force_background)
+    want = expected_layers(image, force_background, premultiplied)
     test.assertEqual([layer.name for layer in psd], [name for name, _ in want])
     for layer, (name, rgba) in zip(psd, want):
         test.assertEqual(layer.bbox, (0, 0, width, height), name)
@@ -81,7 +86,7 @@ def assert_psd_shows(test, psd_path, image, force_background=False):
     test.assertEqual(record.layer_and_mask_information.layer_info.layer_count, -len(want))
     channels = record.image_data.get_data(record.header)
     test.assertEqual(len(channels), 4)
-    picture = merged_picture(image, force_background)
+    picture = merged_picture(image, force_background, premultiplied)
     for index, channel in enumerate(channels):
         merged = np.frombuffer(channel, np.uint8).reshape(height, width)
         test.assertTrue(np.array_equal(merged, picture[..., index]), "merged channel %d is not the picture" % index)

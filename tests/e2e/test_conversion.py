@@ -41,19 +41,20 @@ class ConversionTest(unittest.TestCase):
 
     def test_layers_names_and_pixels(self):
         cases = [
-            ("runs", disc_scene(130, 40, 5), False, False),
-            ("literals", disc_scene(67, 9, 3, seed=2), True, False),
-            ("forced background", disc_scene(100, 30, 4, seed=3), False, True),
-            ("one pixel", np.array([[[1, 2, 3, 4, 5, 9]]], np.uint8), True, False),
-            ("one column", disc_scene(1, 50, 2, seed=4), False, False),
+            ("runs", disc_scene(130, 40, 5), False, []),
+            ("literals", disc_scene(67, 9, 3, seed=2), True, []),
+            ("forced background", disc_scene(100, 30, 4, seed=3), False, ["--force-background"]),
+            ("one pixel", np.array([[[1, 2, 3, 4, 5, 9]]], np.uint8), True, []),
+            ("one column", disc_scene(1, 50, 2, seed=4), False, []),
+            ("colour kept premultiplied", disc_scene(90, 30, 4, seed=5), False, ["--premultiplied"]),
         ]
-        for name, image, literals, forced in cases:
+        for name, image, literals, options in cases:
             with self.subTest(name):
                 rla = self.write_rla(name.replace(" ", "_") + ".rla", image, literals)
-                args = [rla, "-q"] + (["--force-background"] if forced else [])
-                result = run(*args)
+                result = run(rla, "-q", *options)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                self.assert_psd_shows(rla[:-4] + ".psd", image, forced)
+                assert_psd_shows(self, rla[:-4] + ".psd", image, "--force-background" in options,
+                                 "--premultiplied" in options)
 
     def test_full_hd_frame_with_dozens_of_objects(self):
         image = disc_scene(1920, 1080, 40, seed=7)

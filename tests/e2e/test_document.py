@@ -18,7 +18,7 @@ from psd_tools.psd import PSD
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import edge_scene  # noqa: E402
-from max_rla_writer import Layout, Scene, encode, to_16bit  # noqa: E402
+from max_rla_writer import Scene, encode, expected_layers, to_16bit  # noqa: E402
 
 CONVERT = os.environ["TESSARY_CONVERT"]
 # Soft matte where the plane ends, edges to split, three depths and two materials.
@@ -132,6 +132,33 @@ class DocumentTest(unittest.TestCase):
         finally:
             image.close()
         self.assertLessEqual(np.abs(np.round(pixels[..., 3] * top) - matte).max(), 0, "OpenImageIO's alpha")
+
+    def test_layers_hold_straight_colour_in_every_reader(self):
+        # Whole edges, so each layer is its object's pixels: colour divided by the matte.
+        render = edge_scene.render_case(PARTLY_OVER_NOTHING)
+        psd = self.convert(self.write("scene.rla", render.data), "--edges=whole")
+        want = expected_layers(render.layout, render.scene)
+        height, width = want[0][1].shape[:2]
+        layers = list(PSDImage.open(psd))
+        self.assertEqual([layer.name for layer in layers], [name for name, _ in want])
+        config = oiio.ImageSpec()
+        config.attribute("oiio:UnassociatedAlpha", 1)  # the layers' colour as stored
+        image = oiio.ImageInput.open(psd, config)
+        try:
+            for k, (name, rgba) in enumerate(want):
+                magick = subprocess.run(["convert", "%s[%d]" % (psd, k + 1), "-depth", "8", "rgba:-"],
+                                        capture_output=True, check=True).stdout
+                readings = [("psd-tools", np.asarray(layers[k].topil().convert("RGBA"))),
+                            ("ImageMagick", np.frombuffer(magick, np.uint8).reshape(height, width, 4)),
+                            ("OpenImageIO", image.read_image(k + 1, 0, 0, 4, "uint8"))]
+                shown = rgba[..., 3] > 0
+                for reader, got in readings:
+                    got = got.astype(np.int64)
+                    self.assertTrue(np.array_equal(got[..., 3], rgba[..., 3]), "%s: layer %s's alpha" % (reader, name))
+                    self.assertTrue(np.array_equal(got[shown][:, 0:3], rgba[shown][:, 0:3]),
+                                    "%s: layer %s's colour" % (reader, name))
+        finally:
+            image.close()
 
     def test_depth_channel_is_near_black_far_white(self):
         render = edge_scene.render_case(PARTLY_OVER_NOTHING)
