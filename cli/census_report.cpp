@@ -12,12 +12,7 @@ const char* const kTsvHeader = "file\twidth\theight\tid\tpixels\n";
 
 // Only the pixels the file holds count: the rest of the canvas belongs to no object.
 std::vector<IdCount> CountPixels(const ConversionState& state) {
-    std::vector<std::uint64_t> pixels(kIdCount);
-    const PixelRect held = state.Frame.Held();
-    for (std::int32_t row = held.Top; row < held.Bottom; ++row) {
-        const std::uint16_t* ids = state.IdRow(row);
-        for (std::int32_t x = held.Left; x < held.Right; ++x) ++pixels[ids[x]];
-    }
+    const std::vector<std::uint64_t>& pixels = state.PixelCounts;
     std::vector<IdCount> counts;
     const std::vector<std::string> names = LayerNames(state);
     const bool nodes = state.Layout && state.Layout->IdIsNode;
@@ -61,8 +56,7 @@ struct ExtrasReport {
 ExtrasReport DescribeExtras(const ConversionState& state, const std::vector<IdCount>& counts) {
     const ExtraChannels& e = state.Extras;
     ExtrasReport report;
-    const std::string splitPixels = std::to_string(state.Splits.Count());
-    report.EdgesText = e.HasCoverage ? "split, " + splitPixels + " edge pixels shared by two layers"
+    report.EdgesText = e.HasCoverage ? "split (the file has coverage and behind colour channels)"
                                      : "whole (no coverage and behind colour channels)";
     std::string groupsJson;
     if (!e.HasMaterials) {
@@ -92,8 +86,8 @@ ExtrasReport DescribeExtras(const ConversionState& state, const std::vector<IdCo
         report.DepthLine = "Z from " + DepthText(e.Nearest) + " (nearest) to " + DepthText(e.Farthest) + " (farthest)";
         depthJson = "{\"nearest\": " + DepthText(e.Nearest) + ", \"farthest\": " + DepthText(e.Farthest) + "}";
     }
-    report.Json = std::string(", \"edges\": ") + (e.HasCoverage ? "\"split\"" : "\"whole\"") + ", \"split_pixels\": " +
-                  splitPixels + ", \"material_groups\": [" + groupsJson + "], \"depth\": " + depthJson;
+    report.Json = std::string(", \"edges\": ") + (e.HasCoverage ? "\"split\"" : "\"whole\"") +
+                  ", \"material_groups\": [" + groupsJson + "], \"depth\": " + depthJson;
     return report;
 }
 

@@ -15,7 +15,7 @@ struct IdCount {
     std::string Name;  // of the ID's layer: Background, Object0009, or a node's name
 };
 
-// Each object ID present, in ascending order, with its number of pixels.
+// Each object ID present, in ascending order, with its number of pixels; after a census-only decode.
 std::vector<IdCount> CountPixels(const ConversionState& state);
 
 // The --list report of one input in the chosen format, ending with a newline.

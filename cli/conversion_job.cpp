@@ -13,7 +13,9 @@ void LoadForConversion(Converter& converter, const std::string& input, const Cli
     converter.Options.IdRequest = options.IdChannel;
     converter.Options.Unpremultiply = !options.Premultiplied;
     converter.Options.SplitEdges = options.SplitEdges;
-    // --list reports the depth range and the materials whatever the write options would be.
+    // --list counts without keeping the picture, and reports the depth range and the materials
+    // whatever the write options would be.
+    converter.Options.CensusOnly = options.List;
     converter.Options.KeepDepth = options.List || !options.NoDepthChannel;
     converter.Options.KeepMaterials = options.List || options.GroupByMaterial;
     converter.Options.KeepLowBytes = options.Depth == 16;

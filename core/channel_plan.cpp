@@ -172,8 +172,9 @@ bool IsSixBlocks(const RlaLayout& layout) {
 
 // Every record decoded, each into the field of the six-block reading: the last two hold the
 // ID's bytes, or an aux channel and a one-byte ID.
-ChannelPlan SixBlockPlan(const RlaLayout& layout, bool inPlace) {
+ChannelPlan SixBlockPlan(const RlaLayout& layout, bool inPlace, bool picture) {
     ChannelPlan plan;
+    inPlace = inPlace && picture;
     plan.InPlace = inPlace;
     plan.SixBlockRules = true;
     const auto into = [&](int block) { return inPlace ? static_cast<std::uint8_t>(block) : plan.RowBuffers++; };
@@ -182,7 +183,8 @@ ChannelPlan SixBlockPlan(const RlaLayout& layout, bool inPlace) {
         rows[block] = into(block);
         plan.Records.push_back({RecordStep::Kind::RunLength, 1, {rows[block]}});
     }
-    for (int slot = kRedRow; slot <= kMatteRow; ++slot) plan.Values.push_back({KeepEight, {rows[slot]}, static_cast<std::uint8_t>(slot)});
+    if (picture)
+        for (int slot = kRedRow; slot <= kMatteRow; ++slot) plan.Values.push_back({KeepEight, {rows[slot]}, static_cast<std::uint8_t>(slot)});
     if (layout.Id < 0)
         plan.Values.push_back({NoIds, {}, 0});
     else if (layout.Channels[static_cast<std::size_t>(layout.Id)].Planes == 1)
@@ -194,15 +196,15 @@ ChannelPlan SixBlockPlan(const RlaLayout& layout, bool inPlace) {
 }  // namespace
 
 ChannelPlan MakeChannelPlan(const RlaLayout& layout, const FrameGeometry& frame, const ExtraChannelRequest& extras) {
-    if (layout.FormatMark && IsSixBlocks(layout)) return SixBlockPlan(layout, frame.ColumnsInside());
+    if (layout.FormatMark && IsSixBlocks(layout)) return SixBlockPlan(layout, frame.ColumnsInside(), extras.Picture);
     ChannelPlan plan;
-    plan.InPlace = frame.ColumnsInside();
+    plan.InPlace = frame.ColumnsInside() && extras.Picture;
     const auto spare = [&plan] { return plan.RowBuffers++; };
     for (std::size_t c = 0; c < layout.Channels.size(); ++c) {
         const RlaChannel& channel = layout.Channels[c];
         const int index = static_cast<int>(c);
         const bool colour = index < layout.Colour;
-        const bool kept = colour || index == layout.Matte || index == layout.Id;
+        const bool kept = index == layout.Id || (extras.Picture && (colour || index == layout.Matte));
         const int records = channel.OwnRecords ? channel.Planes : 1;
         for (int r = 0; r < records; ++r) plan.RecordNames.push_back(RecordName(channel, r));
 
@@ -242,13 +244,12 @@ ChannelPlan MakeChannelPlan(const RlaLayout& layout, const FrameGeometry& frame,
         if (kept && extra) plan.Values.push_back({extra, value.From, 0});  // material IDs that are the object IDs too
     }
     // Missing colour and matte are part of the plan too.
-    if (layout.Colour == 1) {
+    if (extras.Picture && layout.Colour == 1) {
         plan.Values.push_back({CopyGrey, {}, kGreenRow});
         plan.Values.push_back({CopyGrey, {}, kBlueRow});
-    } else if (layout.Colour == 2) {
-        plan.Values.push_back({ClearColour, {}, kBlueRow});
     }
-    if (layout.Matte < 0) plan.Values.push_back({OpaqueMatte, {}, kMatteRow});
+    if (extras.Picture && layout.Colour == 2) plan.Values.push_back({ClearColour, {}, kBlueRow});
+    if (extras.Picture && layout.Matte < 0) plan.Values.push_back({OpaqueMatte, {}, kMatteRow});
     if (layout.Id < 0) plan.Values.push_back({NoIds, {}, 0});
     return plan;
 }

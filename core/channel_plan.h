@@ -66,8 +66,10 @@ struct ChannelPlan {
     bool Deep = false;                     // some colour or matte value is deeper than 8 bits
 };
 
-// Which of 3ds Max's extra channels a plan decodes, beside colour, matte and IDs.
+// What a plan decodes beside the IDs: colour and matte (not for a census), and which of 3ds Max's
+// extra channels.
 struct ExtraChannelRequest {
+    bool Picture = true;     // colour and matte
     bool Edges = false;      // C and B
     bool Depth = false;      // Z
     bool Materials = false;  // E

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tessary {
@@ -32,7 +33,13 @@ struct DecodeOptions {
     bool SplitEdges = true;        // share edge pixels between front and behind layers by 3ds Max's C and B
     bool KeepDepth = true;         // 3ds Max's Z, for the depth channel
     bool KeepMaterials = false;    // 3ds Max's material effects IDs, for material groups
+    // Only the census, for a listing: the IDs (and depth and materials, as kept) are counted
+    // row by row and no pixel planes are kept.
+    bool CensusOnly = false;
 };
+
+// Held pixels by object ID and material: key (ID << 8) | material.
+using MaterialTally = std::unordered_map<std::uint32_t, std::uint64_t>;
 
 // 3ds Max's extra channels that the layers and the depth channel use. Each is decoded only when
 // the file has it and the options ask for it; pixels of the canvas the file does not hold are
@@ -70,6 +77,10 @@ struct ConversionState {
     std::vector<std::uint8_t> IdPresent;       // from the census: 1 for each ID that occurs
     std::vector<std::uint16_t> ObjectIdList;   // the IDs that occur, ascending
     EdgeSplits Splits;                         // edge pixels two layers share
+    // With CensusOnly, in place of the planes: the held pixels of each ID, and by material.
+    bool CensusOnly = false;
+    std::vector<std::uint64_t> PixelCounts;
+    MaterialTally MaterialCounts;
     std::int32_t LastColumn = 0;
     std::int32_t LastRow = 0;
     std::int32_t LastIdIndex = 0;

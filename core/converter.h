@@ -61,7 +61,8 @@ public:
     ConversionLink& Link;
 };
 
-// The range of the depth that covers something, into extras.Nearest and extras.Farthest.
-void MeasureDepthRange(ExtraChannels& extras, std::size_t pixels);
+// Widens extras.Nearest and extras.Farthest to the covered depths among `count` values; starts
+// from extras.AnyCovered false.
+void WidenDepthRange(ExtraChannels& extras, const float* depth, std::size_t count);
 
 }  // namespace tessary

@@ -25,10 +25,9 @@ void SpreadDepth(const ExtraChannels& e, const float* z, std::size_t count, unsi
 
 }  // namespace
 
-void MeasureDepthRange(ExtraChannels& extras, std::size_t pixels) {
-    extras.AnyCovered = false;
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const float z = extras.Depth[i];
+void WidenDepthRange(ExtraChannels& extras, const float* depth, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const float z = depth[i];
         if (!Covered(z)) continue;
         if (!extras.AnyCovered) extras.Nearest = extras.Farthest = z;
         extras.AnyCovered = true;

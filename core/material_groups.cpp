@@ -2,41 +2,62 @@
 
 #include "layer_names.h"
 
-#include <algorithm>
-
 namespace tessary {
 
 namespace {
 constexpr int kMaterials = 256;  // the channel is one byte; 3ds Max uses 0 to 15
+
+MaterialTally TallyPlanes(const ConversionState& s) {
+    MaterialTally tally;
+    const PixelRect held = s.Frame.Held();
+    for (std::int32_t y = held.Top; y < held.Bottom; ++y) {
+        const std::size_t at = s.RowOffset(y) + static_cast<std::size_t>(held.Left);
+        TallyMaterialRow(s.ObjectIds.Data() + at, s.Extras.Materials.Data() + at, static_cast<std::size_t>(held.Width()), tally);
+    }
+    return tally;
+}
+}  // namespace
+
+void TallyMaterialRow(const std::uint16_t* ids, const std::uint8_t* materials, std::size_t count, MaterialTally& tally) {
+    for (std::size_t x = 0; x < count;) {
+        std::size_t end = x + 1;
+        while (end < count && ids[end] == ids[x] && materials[end] == materials[x]) ++end;
+        tally[(std::uint32_t{ids[x]} << 8) | materials[x]] += end - x;
+        x = end;
+    }
 }
 
 MaterialGrouping GroupByMaterial(const ConversionState& s) {
-    // Each ID's layer index, then each layer's pixels counted by material.
+    const MaterialTally planes = s.CensusOnly ? MaterialTally{} : TallyPlanes(s);
+    const MaterialTally& tally = s.CensusOnly ? s.MaterialCounts : planes;
+    // Each layer's material: the most pixels, a tie to the lowest; a layer without any is of 0.
     std::vector<std::int32_t> layerOfId(kIdCount, -1);
     for (std::size_t k = 0; k < s.ObjectIdList.size(); ++k) layerOfId[s.ObjectIdList[k]] = static_cast<std::int32_t>(k);
-    std::vector<std::uint32_t> counts(s.ObjectIdList.size() * kMaterials, 0);
-    const PixelRect held = s.Frame.Held();
-    for (std::int32_t y = held.Top; y < held.Bottom; ++y) {
-        const std::size_t row = s.RowOffset(y);
-        for (std::int32_t x = held.Left; x < held.Right; ++x) {
-            const std::size_t i = row + static_cast<std::size_t>(x);
-            ++counts[static_cast<std::size_t>(layerOfId[s.ObjectIds[i]]) * kMaterials + s.Extras.Materials[i]];
+    std::vector<int> material(s.ObjectIdList.size(), 0);
+    std::vector<std::uint64_t> most(s.ObjectIdList.size(), 0);
+    for (const auto& [key, pixels] : tally) {
+        const std::int32_t layer = layerOfId[key >> 8];
+        if (layer < 0) continue;
+        const auto k = static_cast<std::size_t>(layer);
+        const int m = static_cast<int>(key & 0xFF);
+        if (pixels > most[k] || (pixels == most[k] && m < material[k])) {
+            most[k] = pixels;
+            material[k] = m;
         }
     }
     const bool backgroundFirst = LayerNames(s).front() == "Background";
     MaterialGrouping grouping;
     std::vector<std::vector<std::int32_t>> byMaterial(kMaterials);
     for (std::int32_t layer = 0; layer < s.LayerCount(); ++layer) {
-        const auto* first = counts.data() + static_cast<std::size_t>(layer) * kMaterials;
-        const auto material = static_cast<int>(std::max_element(first, first + kMaterials) - first);  // the first of the most
-        if (material == 0 || (layer == 0 && backgroundFirst))
+        const int m = material[static_cast<std::size_t>(layer)];
+        if (m == 0 || (layer == 0 && backgroundFirst))
             grouping.Ungrouped.push_back(layer);
         else
-            byMaterial[static_cast<std::size_t>(material)].push_back(layer);
+            byMaterial[static_cast<std::size_t>(m)].push_back(layer);
     }
-    for (int material = 1; material < kMaterials; ++material)
-        if (!byMaterial[static_cast<std::size_t>(material)].empty())
-            grouping.Groups.push_back({material, std::move(byMaterial[static_cast<std::size_t>(material)])});
+    for (int m = 1; m < kMaterials; ++m)
+        if (!byMaterial[static_cast<std::size_t>(m)].empty())
+            grouping.Groups.push_back({m, std::move(byMaterial[static_cast<std::size_t>(m)])});
     return grouping;
 }
 

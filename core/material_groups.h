@@ -20,7 +20,11 @@ struct MaterialGrouping {
     std::vector<MaterialGroup> Groups;    // in material order
 };
 
-// Needs the material channel (Extras.HasMaterials).
+// Needs the material channel (Extras.HasMaterials): from the planes, or from MaterialCounts
+// after a census-only decode.
 MaterialGrouping GroupByMaterial(const ConversionState& state);
+
+// Adds a row of IDs and their materials to `tally`, a run of equal pairs at a time.
+void TallyMaterialRow(const std::uint16_t* ids, const std::uint8_t* materials, std::size_t count, MaterialTally& tally);
 
 }  // namespace tessary

@@ -48,14 +48,19 @@ ExtraChannelRequest ExtrasToKeep(const RlaLayout& layout, const DecodeOptions& o
         return std::any_of(layout.Channels.begin(), layout.Channels.end(),
                            [letter](const RlaChannel& c) { return c.OwnRecords && c.Name == letter; });
     };
-    return {options.SplitEdges && options.Unpremultiply && has("C") && has("B"), options.KeepDepth && has("Z"), options.KeepMaterials && has("E")};
+    return {.Picture = true,
+            .Edges = options.SplitEdges && options.Unpremultiply && has("C") && has("B"),
+            .Depth = options.KeepDepth && has("Z"),
+            .Materials = options.KeepMaterials && has("E")};
 }
 
-// Room for the kept extra channels; canvas pixels the file does not hold say nothing is there.
+// Room for the kept extra channels (none for a census, 0 pixels); canvas pixels the file does not
+// hold say nothing is there.
 void PrepareExtras(ExtraChannels& extras, const ExtraChannelRequest& request, std::size_t pixels, bool allHeld) {
     extras.HasCoverage = extras.HasBehind = request.Edges;
     extras.HasDepth = request.Depth;
     extras.HasMaterials = request.Materials;
+    if (pixels == 0) return;
     if (request.Edges) {
         extras.Coverage.EnsureCapacity(pixels);
         extras.Behind.EnsureCapacity(3 * pixels);
@@ -86,7 +91,12 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
         RaiseDamaged("the row offset table for " + std::to_string(dataHeight) + " rows runs past the end of the file");
 
     const ExtraChannelRequest extras = ExtrasToKeep(layout, options_);
-    const ChannelPlan plan = MakeChannelPlan(layout, s.Frame, extras);
+    const bool census = s.CensusOnly;
+    // A census reads the IDs, and the depth and materials it reports; it only says whether edges
+    // would be split.
+    ExtraChannelRequest decoded = extras;
+    if (census) decoded.Picture = decoded.Edges = false;
+    const ChannelPlan plan = MakeChannelPlan(layout, s.Frame, decoded);
     // Files of six one-byte records keep the six-block reading's messages too.
     recordNames_ = plan.SixBlockRules ? std::vector<std::string>{} : plan.RecordNames;
     s.LastColumn = s.Frame.Canvas.Width() - 1;
@@ -94,17 +104,25 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
     ReadRowTable(dataHeight, 2 * plan.Records.size());
     // Deeper colour keeps its low bytes for the 16-bit output, and for a division by the matte
     // that must not lose them.
-    s.LowBytesKept = options_.KeepLowBytes || (options_.Unpremultiply && plan.Deep && !layout.Straight);
-    s.SourcePixels.EnsureCapacity(kSourceSlots * s.PixelCount());
-    s.ObjectIds.EnsureCapacity(s.PixelCount());
-    if (s.LowBytesKept) s.LowBytes.EnsureCapacity((kMatteSlot + 1) * s.PixelCount());
+    s.LowBytesKept = !census && (options_.KeepLowBytes || (options_.Unpremultiply && plan.Deep && !layout.Straight));
+    if (!census) {
+        s.SourcePixels.EnsureCapacity(kSourceSlots * s.PixelCount());
+        s.ObjectIds.EnsureCapacity(s.PixelCount());
+        if (s.LowBytesKept) s.LowBytes.EnsureCapacity((kMatteSlot + 1) * s.PixelCount());
+    }
     // Canvas pixels the file does not hold are transparent black in every layer.
-    if (held != s.Frame.Canvas) {
+    if (!census && held != s.Frame.Canvas) {
         std::memset(s.SourcePixels.Data(), 0, (kMatteSlot + 1) * s.PixelCount());
         if (s.LowBytesKept) std::memset(s.LowBytes.Data(), 0, (kMatteSlot + 1) * s.PixelCount());
         std::fill_n(s.ObjectIds.Data(), s.PixelCount(), std::uint16_t{0});
     }
-    PrepareExtras(s.Extras, extras, s.PixelCount(), held == s.Frame.Canvas);
+    PrepareExtras(s.Extras, extras, census ? 0 : s.PixelCount(), held == s.Frame.Canvas);
+    if (census) {
+        const auto columns = static_cast<std::size_t>(held.Width());
+        censusIds_.EnsureCapacity(columns);
+        if (extras.Depth) censusDepth_.EnsureCapacity(columns);
+        if (extras.Materials) censusMaterials_.EnsureCapacity(columns);
+    }
     if (layout.Id < 0) s.Warnings.push_back("no object ID channel, one layer");
     if (held.Empty()) s.Warnings.push_back("the data window lies wholly outside the frame: one empty layer");
     if (layout.NodeNames && layout.IdIsNode) {
@@ -125,7 +143,14 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
     for (RowIndex = 0; RowIndex < dataHeight; ++RowIndex) {
         const std::int32_t canvasRow = s.Frame.Data.Top + RowIndex;
         // Rows of the data window above or below the canvas are not kept, so not read.
-        if (canvasRow >= held.Top && canvasRow < held.Bottom) {
+        if (census && canvasRow >= held.Top && canvasRow < held.Bottom) {
+            row.Ids = censusIds_.Data();
+            row.Depth = extras.Depth ? censusDepth_.Data() : nullptr;
+            row.Materials = extras.Materials ? censusMaterials_.Data() : nullptr;
+            ReadPos = rowOffsets_[dataHeight - 1 - RowIndex];
+            DecodePlannedRow(plan, row, dataWidth);
+            TallyRow(row);
+        } else if (canvasRow >= held.Top && canvasRow < held.Bottom) {
             const std::size_t at = static_cast<std::size_t>(canvasRow) * width + static_cast<std::size_t>(held.Left);
             for (int slot = kRedSlot; slot <= kMatteSlot; ++slot) {
                 row.High[slot] = s.Plane(slot) + at;

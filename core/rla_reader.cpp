@@ -6,6 +6,7 @@
 #include "rla_format.h"
 #include "run_length.h"
 #include "straight_colour.h"
+#include "material_groups.h"
 
 #include <algorithm>
 #include <cstring>
@@ -94,6 +95,14 @@ void RlaReader::DecodeImage() {
     s.Warnings.clear();
     s.NodeNames.clear();
     s.Extras.HasCoverage = s.Extras.HasBehind = s.Extras.HasDepth = s.Extras.HasMaterials = false;
+    s.Extras.AnyCovered = false;
+    s.CensusOnly = options_.CensusOnly;
+    s.StraightKept = false;
+    s.Splits.Clear();
+    if (s.CensusOnly) {
+        s.PixelCounts.assign(kIdCount, 0);
+        s.MaterialCounts.clear();
+    }
     HeaderVerdict verdict;
     if (file_.Size() >= rla_header::kSize) verdict = ReadHeader(file_.Data(), options_.IdRequest);
     switch (verdict.Which) {
@@ -112,13 +121,22 @@ void RlaReader::DecodeImage() {
         break;
     }
     link_.ShowStepProgress(0);
-    // 3ds Max marks straight colour with 'A'; every other file holds it premultiplied.
-    s.StraightKept = false;
-    if (options_.Unpremultiply && !(s.Layout && s.Layout->Straight)) DivideColourByMatte(s);
     TakeCensus();
-    s.Splits.Clear();
+    if (s.CensusOnly) return;
+    // 3ds Max marks straight colour with 'A'; every other file holds it premultiplied.
+    if (options_.Unpremultiply && !(s.Layout && s.Layout->Straight)) DivideColourByMatte(s);
     if (s.Extras.HasCoverage) FindSplitEdges(s);
-    if (s.Extras.HasDepth) MeasureDepthRange(s.Extras, s.PixelCount());
+    if (s.Extras.HasDepth) WidenDepthRange(s.Extras, s.Extras.Depth.Data(), s.PixelCount());
+}
+
+// A census-only decode counts each held row as it is read: its IDs, and its depth and
+// materials where they are kept.
+void RlaReader::TallyRow(const RowView& row) {
+    ConversionState& s = image_;
+    const auto count = static_cast<std::size_t>(row.Count);
+    for (std::size_t x = 0; x < count; ++x) ++s.PixelCounts[row.Ids[x]];
+    if (row.Depth) WidenDepthRange(s.Extras, row.Depth, count);
+    if (row.Materials) TallyMaterialRow(row.Ids, row.Materials, count, s.MaterialCounts);
 }
 
 // Files whose header declares no layout: six blocks of one byte per pixel in every row.
@@ -141,6 +159,7 @@ void RlaReader::DecodeSixBlocks() {
     s.LastRow = lastRow;
     s.Frame.Canvas = s.Frame.Data = {0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
     ReadRowOffsets();
+    if (s.CensusOnly) return CountSixBlocks();
     s.SourcePixels.EnsureCapacity(kSourceSlots * s.PixelCount());
     s.ObjectIds.EnsureCapacity(s.PixelCount());
     s.LowBytesKept = options_.KeepLowBytes;
@@ -157,15 +176,33 @@ void RlaReader::DecodeSixBlocks() {
     if (s.LowBytesKept) std::memcpy(s.LowBytes.Data(), s.Plane(kRedSlot), (kMatteSlot + 1) * s.PixelCount());
 }
 
+// The six blocks of each row into spare rows, and the sixth, the IDs, counted.
+void RlaReader::CountSixBlocks() {
+    const ConversionState& s = image_;
+    const auto width = static_cast<std::size_t>(s.Width());
+    spareRows_.EnsureCapacity(kSourceSlots * width);
+    censusIds_.EnsureCapacity(width);
+    RowView row;
+    row.Ids = censusIds_.Data();
+    row.Count = s.Width();
+    for (RowIndex = 0; RowIndex <= s.LastRow; ++RowIndex) {
+        ReadPos = rowOffsets_[s.LastRow - RowIndex];
+        for (int slot = 0; slot < kSourceSlots; ++slot) DecodeCountedRecord(spareRows_.Data() + slot * width, s.Width());
+        std::copy_n(spareRows_.Data() + kObjectIdSlot * width, width, row.Ids);
+        TallyRow(row);
+        ShowRowProgress(s.LastRow + 1);
+    }
+}
+
 // Lists the object IDs of the pixels the file holds in ascending order, and where each lies. A
 // file that holds no pixel of its frame still gives one layer, empty.
 void RlaReader::TakeCensus() {
     ConversionState& s = image_;
-    s.Boxes = FindObjectBoxes(s.ObjectIds.Data(), s.Width(), s.Frame.Held());
+    if (!s.CensusOnly) s.Boxes = FindObjectBoxes(s.ObjectIds.Data(), s.Width(), s.Frame.Held());
     s.IdPresent.assign(kIdCount, 0);
     s.ObjectIdList.clear();
     for (int id = 0; id < kIdCount; ++id) {
-        if (s.Boxes[id].Empty()) continue;
+        if (s.CensusOnly ? s.PixelCounts[id] == 0 : s.Boxes[id].Empty()) continue;
         s.IdPresent[id] = 1;
         s.ObjectIdList.push_back(static_cast<std::uint16_t>(id));
     }

@@ -38,6 +38,7 @@ public:
 
 private:
     void DecodeSixBlocks();
+    void CountSixBlocks();
     // A record by the six-block reading's rules (see DecodeChannel) into `width` values at `row`.
     void DecodeCountedRecord(std::uint8_t* row, std::int32_t width);
     void DecodeLayout(const RlaLayout& layout);
@@ -46,6 +47,7 @@ private:
     std::uint32_t ReadRowOffset();
     void ShowRowProgress(std::int32_t rows);
     void TakeCensus();
+    void TallyRow(const RowView& row);
     void Need(std::size_t bytes) const;
     [[noreturn]] void RaiseRowPastEnd() const;
     [[noreturn]] void RaisePacketsPastRecord() const;
@@ -56,6 +58,10 @@ private:
     ConversionState& image_;
     GrowingArray<std::uint32_t> rowOffsets_;
     GrowingArray<std::uint8_t> spareRows_;
+    // A census-only decode's rows: IDs, depth and materials of the held columns.
+    GrowingArray<std::uint16_t> censusIds_;
+    GrowingArray<float> censusDepth_;
+    GrowingArray<std::uint8_t> censusMaterials_;
     // The records of a row of a header-driven file, for messages, and the one being read.
     std::vector<std::string> recordNames_;
     std::size_t currentRecord_ = 0;

@@ -240,10 +240,9 @@ class DocumentTest(unittest.TestCase):
         lines = run("--list", path).stdout.splitlines()
         self.assertIn("  material groups: Material 2 (Object0003); Material 3 (Object0006)", lines)
         self.assertIn("  depth: Z from -20 (nearest) to -100 (farthest)", lines)
-        self.assertTrue(any(line.startswith("  edges: split, ") for line in lines), lines)
+        self.assertIn("  edges: split (the file has coverage and behind colour channels)", lines)
         listing = json.loads(run("--list", "--format=json", path).stdout)
         self.assertEqual(listing["edges"], "split")
-        self.assertGreater(listing["split_pixels"], 0)
         self.assertEqual(listing["material_groups"], [{"material": 2, "layers": ["Object0003"]},
                                                       {"material": 3, "layers": ["Object0006"]}])
         self.assertEqual(listing["depth"], {"nearest": -20, "farthest": -100})
