@@ -60,6 +60,37 @@ void BM_DecodeImage(benchmark::State& state) { DecodeFrame(state, std::nullopt);
 // old, beside the header-driven one above.
 void BM_DecodeImageUndeclared(benchmark::State& state) { DecodeFrame(state, 1); }
 
+// What --list does: the IDs counted row by row, nothing else decoded or kept.
+void BM_Census(benchmark::State& state) {
+    const auto width = static_cast<std::int32_t>(state.range(0)), height = static_cast<std::int32_t>(state.range(1));
+    SilentLink link;
+    Converter converter(link);
+    converter.Options.CensusOnly = true;
+    const std::vector<std::uint8_t>& file = File(width, height, 32, Content::MostlyRuns);
+    converter.FileBuffer.Allocate(file.size());
+    std::memcpy(converter.FileBuffer.Data(), file.data(), file.size());
+    for (auto _ : state) converter.DecodeImage();
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+
+// One layer of a frame that holds one object, built and written with the merged image: what a
+// save costs beyond the write itself.
+void BM_WriteOneLayer(benchmark::State& state) {
+    const auto width = static_cast<std::int32_t>(state.range(0)), height = static_cast<std::int32_t>(state.range(1));
+    SilentLink link;
+    auto converter = Loaded(link, File(width, height, 1, Content::MostlyRuns));
+    PsdWriter writer(*converter);
+    const std::string path = (std::filesystem::temp_directory_path() / "tessary-bench-one.psd").string();
+    for (auto _ : state) writer.WritePsd(path);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    std::filesystem::remove(path);
+}
+
+void FrameSizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"w", "h"});
+    b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+}
+
 // What writing the decoded bytes costs at the least: fills for runs, copies for literals.
 void BM_FillDecodedBytes(benchmark::State& state) {
     const auto decoded = static_cast<std::size_t>(state.range(0) * state.range(1) * kSourceSlots);
@@ -146,6 +177,8 @@ void BM_WriteCompactPsd(benchmark::State& state) {
 BENCHMARK(BM_DecodeImage)->Apply(DecodeShapes);
 BENCHMARK(BM_DecodeImageUndeclared)->Apply(DecodeShapes);
 BENCHMARK(BM_FillDecodedBytes)->Apply(DecodeShapes);
+BENCHMARK(BM_Census)->Apply(FrameSizes);
+BENCHMARK(BM_WriteOneLayer)->Apply(FrameSizes);
 BENCHMARK(BM_BuildLayer)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PackRow)->Arg(1920)->Arg(3840);
 BENCHMARK(BM_WritePsd)->Arg(1)->Arg(8)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
