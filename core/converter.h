@@ -32,6 +32,9 @@ public:
     LayerSelection BuildLayer(std::uint16_t id) const;
     // A row that holds no pixel of the layer: every channel is 0 across it.
     bool LayerRowIsEmpty(const LayerSelection& layer, std::int32_t row) const;
+    // Where the layer's pixels lie: its object's box (grown by the edge pixels it shares), or the
+    // canvas for the forced background. Outside it every channel is 0.
+    ObjectBox LayerBox(const LayerSelection& layer) const;
     void BuildLayerRow(const LayerSelection& layer, std::int32_t row, int channel, std::uint8_t* out) const {
         BuildLayerRow(layer, row, channel, out, 0, State.Width());
     }
@@ -40,7 +43,8 @@ public:
     void BuildLayerRow(const LayerSelection& layer, std::int32_t row, int channel, std::uint8_t* out, std::int32_t left,
                        std::int32_t right) const;
     // The same in 16 bits, two big-endian bytes a pixel, from the kept low bytes.
-    void BuildLayerRow16(const LayerSelection& layer, std::int32_t row, int channel, std::uint8_t* out) const;
+    void BuildLayerRow16(const LayerSelection& layer, std::int32_t row, int channel, std::uint8_t* out, std::int32_t left,
+                         std::int32_t right) const;
 
     // The merged image, the picture as a flat image shows it: channels 0 to 2 (red, green, blue)
     // are the layers' composite over white, channel 3 is the matte, its transparency. With the

@@ -26,6 +26,11 @@ LayerSelection Converter::BuildLayer(std::uint16_t id) const {
     return {id, forced && id == 0, forced};
 }
 
+ObjectBox Converter::LayerBox(const LayerSelection& layer) const {
+    if (layer.Forced) return {0, 0, State.Height(), State.Width()};
+    return State.Boxes[layer.Id];
+}
+
 // Rows outside the box of the layer's object hold none of its pixels.
 bool Converter::LayerRowIsEmpty(const LayerSelection& layer, std::int32_t row) const {
     const ObjectBox& box = State.Boxes[layer.Id];
@@ -72,19 +77,20 @@ void Interleave(const std::uint8_t* high, const std::uint8_t* low, std::uint8_t*
 }
 }  // namespace
 
-void Converter::BuildLayerRow16(const LayerSelection& layer, std::int32_t row, int channel, std::uint8_t* out) const {
+void Converter::BuildLayerRow16(const LayerSelection& layer, std::int32_t row, int channel, std::uint8_t* out,
+                                std::int32_t left, std::int32_t right) const {
     const ConversionState& s = State;
-    const auto columns = static_cast<std::size_t>(s.Width());
+    const auto columns = static_cast<std::size_t>(right - left);
     const int slot = channel == 0 ? kMatteSlot : kRedSlot + channel - 1;
     if (layer.Forced && channel == 0) {
         std::memset(out, 255, 2 * columns);
         return;
     }
-    if (layer.Forced) return Interleave(s.PlaneRow(slot, row), s.LowRow(slot, row), out, columns);
-    const std::uint8_t* high = channel == 0 ? s.PlaneRow(slot, row) : s.LayerColourRow(slot, row);
-    const std::uint8_t* low = channel == 0 ? s.LowRow(slot, row) : s.LayerColourLowRow(slot, row);
+    if (layer.Forced) return Interleave(s.PlaneRow(slot, row) + left, s.LowRow(slot, row) + left, out, columns);
+    const std::uint8_t* high = (channel == 0 ? s.PlaneRow(slot, row) : s.LayerColourRow(slot, row)) + left;
+    const std::uint8_t* low = (channel == 0 ? s.LowRow(slot, row) : s.LayerColourLowRow(slot, row)) + left;
     // As in the 8-bit rows: a mask rather than a branch.
-    const std::uint16_t* ids = s.IdRow(row);
+    const std::uint16_t* ids = s.IdRow(row) + left;
     const std::uint16_t id = layer.Id;
     for (std::size_t x = 0; x < columns; ++x) {
         const auto mask = static_cast<std::uint8_t>(-(ids[x] == id));
@@ -92,11 +98,12 @@ void Converter::BuildLayerRow16(const LayerSelection& layer, std::int32_t row, i
         out[2 * x + 1] = low[x] & mask;
     }
     const auto rowStart = static_cast<std::uint32_t>(s.RowOffset(row));
-    s.Splits.ForEach(id, rowStart, rowStart + static_cast<std::uint32_t>(columns), [&](const SplitPixel& p) {
+    const auto first = rowStart + static_cast<std::uint32_t>(left);
+    s.Splits.ForEach(id, first, rowStart + static_cast<std::uint32_t>(right), [&](const SplitPixel& p) {
         if (KeptWhole(layer, p)) return;
         const std::uint16_t value = SplitValue(p, id, channel);
-        out[2 * (p.Index - rowStart)] = static_cast<std::uint8_t>(value >> 8);
-        out[2 * (p.Index - rowStart) + 1] = static_cast<std::uint8_t>(value);
+        out[2 * (p.Index - first)] = static_cast<std::uint8_t>(value >> 8);
+        out[2 * (p.Index - first) + 1] = static_cast<std::uint8_t>(value);
     });
 }
 

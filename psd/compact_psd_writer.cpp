@@ -34,9 +34,7 @@ void ContinueColourUnderOthers(std::uint8_t* row, const std::uint8_t* alpha, con
 }  // namespace
 
 LayerBounds CompactPsdWriter::BoundsOfLayer(const LayerSelection& layer) const {
-    const ConversionState& s = converter_.State;
-    if (layer.Forced) return {0, 0, s.Height(), s.Width()};
-    const ObjectBox& box = s.Boxes[layer.Id];
+    const ObjectBox box = converter_.LayerBox(layer);
     return {box.Top, box.Left, box.Bottom, box.Right};
 }
 

@@ -59,9 +59,15 @@ std::uint32_t PsdWriter::PackRow(const std::uint8_t* values) {
 
 // Most rows of most layers hold none of the layer's pixels. They all encode to the same bytes,
 // which go to the file straight from EmptyRows, many rows at a time.
+// Most rows of most layers hold none of the layer's pixels. They all encode to the same bytes,
+// which go to the file straight from EmptyRows, many rows at a time. The others are built only
+// across the layer's box; LayerRow stays 0 on either side of it.
 void PsdWriter::WriteLayerChannel(OutputFile& file, const LayerSelection& layer, int channel) {
     const ConversionState& s = converter_.State;
     const std::uint32_t length = EncodedRowLength(s.Width() * SampleBytes);
+    const ObjectBox box = converter_.LayerBox(layer);
+    std::memset(LayerRow.Data(), 0, static_cast<std::size_t>(s.Width()) * SampleBytes);
+    std::uint8_t* inBox = LayerRow.Data() + static_cast<std::size_t>(box.Left) * SampleBytes;
     for (std::int32_t k = 0; k <= s.LastRow; ++k) {
         if (converter_.LayerRowIsEmpty(layer, k)) {
             std::int32_t rows = 1;
@@ -70,9 +76,9 @@ void PsdWriter::WriteLayerChannel(OutputFile& file, const LayerSelection& layer,
             k += rows - 1;
         } else {
             if (SampleBytes == 2)
-                converter_.BuildLayerRow16(layer, k, channel, LayerRow.Data());
+                converter_.BuildLayerRow16(layer, k, channel, inBox, box.Left, box.Right);
             else
-                converter_.BuildLayerRow(layer, k, channel, LayerRow.Data());
+                converter_.BuildLayerRow(layer, k, channel, inBox, box.Left, box.Right);
             file.WriteBlock(RowBuffer.Data(), PackRow(LayerRow.Data()));
         }
     }
