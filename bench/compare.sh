@@ -1,29 +1,39 @@
 #!/bin/sh
-# Measures tessary-convert against the machine's limit and against peers, on the same inputs:
-#   (a) a whole conversion of a 1920 x 1080 frame with 32 object IDs
-#   (b) dd writing the same number of bytes to the same folder (the write limit)
-#   (c) tessary-convert --list against OpenImageIO's iinfo --stats on a 3840 x 2160 file
-#   (d) ImageMagick writing a single-layer PSD of the same picture from an uncompressed TIFF
-#   (e) tessary-convert --compact on 3840 x 2160 renders of 38 and of 256 object IDs, side by
-#       side: sample discs, and thin objects (stripes as tall as the picture) whose every box
-#       spans all rows; a compact save costs the layers' boxes, so 256 IDs should take < 2 x 38
-# and the size of a --compact file against ImageMagick's RLE-compressed PSD.
-# With BASELINE=REV (a commit, e.g. the main a change starts from) it also builds REV in a
-# worktree and runs, alternated, side by side: the decoding and layer-building benchmarks of both
-# (goal: at most 1.05 and, for building layers of files without coverage and behind colour, at
-# most 1.02) and whole conversions of hd.rla (goal: at most 1.10).
-# Usage: bench/compare.sh [FOLDER] (default out/bench); RUNS=n sets the runs per command (7);
-# TESSARY_BUILD=DIR measures the programs already built in DIR instead of building build/;
-# DECODE_RUNS=n the alternated runs of the decoding benchmarks (11).
+# Measures tessary-convert against the machine's limit and against peers, on the same inputs, and
+# prints each goal as a ratio with PASS or MISS:
+#   - a whole conversion of a 1920 x 1080 and of a 3840 x 2160 frame with 32 object IDs, against
+#     dd writing the same number of bytes to the same folder (goal: at most 1.25)
+#   - --list on the 4K frame against OpenImageIO's iinfo --stats (goal: at least 40 times
+#     faster) and its peak memory (goal: under 35 MiB)
+#   - peak memory of a 4K conversion with 256 object IDs against one with 8 (goal: at most 1.2)
+#   - -j 0 on 64 frames of 1920 x 1080 against GNU parallel starting one converter per frame on
+#     the same cores (goal: at most 1.0)
+#   - --compact on 4K renders of 38 and 256 IDs, sample discs and thin stripes as tall as the
+#     picture (goal: 256 IDs at most 2 x 38), and its size against ImageMagick's RLE PSD
+# Minima and medians of RUNS (7) alternated runs of each command.
+# With --against REV (a commit, e.g. the main a change starts from) it also builds REV in a
+# worktree and runs, alternated, side by side: the decoding and layer-building benchmarks
+# (goals: at most 1.05 and 1.02), whole conversions of the HD frame (goal: at most 1.10), and
+# says whether both write the same bytes.
+# Usage: bench/compare.sh [--against REV] [FOLDER] (default out/bench); RUNS=n sets the runs per
+# command; BATCH_RUNS=n the runs of the batch comparison (3); DECODE_RUNS=n the alternated runs of
+# the benchmarks (11); TESSARY_BUILD=DIR measures the programs already built in DIR.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
+against=${BASELINE:-}
+if [ "${1:-}" = "--against" ]; then
+    against=$2
+    shift 2
+fi
 folder=${1:-out/bench}
 runs=${RUNS:-7}
+batch_runs=${BATCH_RUNS:-3}
 
-command -v iinfo >/dev/null && command -v convert >/dev/null && command -v bc >/dev/null && [ -x /usr/bin/time ] || {
+command -v iinfo >/dev/null && command -v convert >/dev/null && command -v bc >/dev/null && command -v parallel >/dev/null &&
+    [ -x /usr/bin/time ] || {
     if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
-    $as_root apt-get install -y -q --no-install-recommends openimageio-tools imagemagick time bc >/dev/null
+    $as_root apt-get install -y -q --no-install-recommends openimageio-tools imagemagick time bc parallel >/dev/null
 }
 scripts/install-deps.sh
 if [ -n "${TESSARY_BUILD:-}" ]; then
@@ -36,13 +46,19 @@ convert_bin=$build_dir/cli/tessary-convert
 mkdir -p "$folder"
 cd "$folder"
 
-"$build_dir/tools/tessary-make-sample" hd.rla 1920 1080 31
-"$build_dir/tools/tessary-make-sample" uhd.rla 3840 2160 31
-# (e): the sample tool's objects are IDs 1 to N beside the backdrop's 0
-"$build_dir/tools/tessary-make-sample" uhd-38ids.rla 3840 2160 37
-"$build_dir/tools/tessary-make-sample" uhd-256ids.rla 3840 2160 255
+make_sample() { "$build_dir/tools/tessary-make-sample" "$@" >/dev/null; }
+make_sample hd.rla 1920 1080 31
+make_sample uhd.rla 3840 2160 31
+# the sample tool's objects are IDs 1 to N beside the backdrop's 0
+make_sample uhd-8ids.rla 3840 2160 7
+make_sample uhd-38ids.rla 3840 2160 37
+make_sample uhd-256ids.rla 3840 2160 255
+make_sample hd-8ids.rla 1920 1080 7
 /usr/bin/python3 "$root/bench/thin_objects.py" thin-38ids.rla 3840 2160 38
 /usr/bin/python3 "$root/bench/thin_objects.py" thin-256ids.rla 3840 2160 256
+rm -rf frames && mkdir frames
+i=1
+while [ $i -le 64 ]; do cp hd-8ids.rla "frames/frame$i.rla"; i=$((i + 1)); done
 "$convert_bin" -q --compact hd.rla -o hd-compact.psd
 # The merged image carries the matte as transparency; the TIFF is the flat picture, on white.
 convert 'hd-compact.psd[0]' -background white -alpha remove -alpha off -compress none hd.tif
@@ -54,15 +70,23 @@ seconds() { start=$(now); "$@" >/dev/null 2>&1; end=$(now); echo "($end - $start
 # peak resident memory in MiB of one run
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1 | awk '{printf "%.1f", $1 / 1024}'; }
 stats() { sort -n | awk '{v[NR] = $1} END {printf "%.4f %.4f", v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
+ratio() { echo "($1) / ($2)" | bc -l | awk '{printf "%.2f", $1}'; }
+# PASS when the ratio RATIO satisfies OP GOAL (<= or >=)
+verdict() { echo "$1 $2 $3" | bc -l | sed 's/1/PASS/; s/0/MISS/'; }
+dd_bytes() { dd if=/dev/zero of=dd.out bs=1M count="$1" iflag=count_bytes; }
 
 "$convert_bin" -q hd.rla -o hd.psd
-bytes=$(stat -c %s hd.psd)
-: >tessary.times; : >dd.times; : >list.times; : >iinfo.times; : >imagemagick.times
-for input in uhd-38ids uhd-256ids thin-38ids thin-256ids; do : >"compact-$input.times"; done
+"$convert_bin" -q uhd.rla -o uhd.psd
+hd_bytes=$(stat -c %s hd.psd)
+uhd_bytes=$(stat -c %s uhd.psd)
+timed="tessary-hd dd-hd tessary-uhd dd-uhd list iinfo imagemagick compact-uhd-38ids compact-uhd-256ids compact-thin-38ids compact-thin-256ids"
+for name in $timed; do : >"$name.times"; done
 i=0
 while [ $i -lt "$runs" ]; do
-    seconds "$convert_bin" -q hd.rla -o hd.psd >>tessary.times
-    seconds dd if=/dev/zero of=dd.out bs=1M count="$bytes" iflag=count_bytes >>dd.times
+    seconds "$convert_bin" -q hd.rla -o hd.psd >>tessary-hd.times
+    seconds dd_bytes "$hd_bytes" >>dd-hd.times
+    seconds "$convert_bin" -q uhd.rla -o uhd.psd >>tessary-uhd.times
+    seconds dd_bytes "$uhd_bytes" >>dd-uhd.times
     seconds "$convert_bin" --list uhd.rla >>list.times
     seconds iinfo --stats uhd.rla >>iinfo.times
     seconds convert hd.tif -compress none hd-imagemagick.psd >>imagemagick.times
@@ -71,56 +95,79 @@ while [ $i -lt "$runs" ]; do
     done
     i=$((i + 1))
 done
-
-set -- $(stats <tessary.times); t_min=$1 t_med=$2
-set -- $(stats <dd.times); d_min=$1 d_med=$2
-set -- $(stats <list.times); l_min=$1 l_med=$2
-set -- $(stats <iinfo.times); o_min=$1 o_med=$2
-set -- $(stats <imagemagick.times); m_min=$1 m_med=$2
-layers=$("$convert_bin" --list hd.rla | head -n 1 | sed 's/.*pixels, \([0-9]*\) object IDs/\1/')
-samples_tessary=$(( (layers + 1) * 1920 * 1080 * 4 ))
-samples_imagemagick=$(( 1920 * 1080 * 4 ))
-ratio() { echo "($1) / ($2)" | bc -l | awk '{printf "%.2f", $1}'; }
+rm -f dd.out uhd.psd
+for name in $timed; do
+    set -- $(stats <"$name.times")
+    eval "min_$(echo "$name" | tr - _)=$1 med_$(echo "$name" | tr - _)=$2"
+done
 
 echo "$runs alternated runs each, in $(pwd)"
-printf '%-46s %9s %9s %10s\n' "command" "min s" "median s" "peak MiB"
-printf '%-46s %9s %9s %10s\n' "tessary-convert hd.rla ($layers IDs, $bytes bytes)" "$t_min" "$t_med" "$(peak "$convert_bin" -q hd.rla -o hd.psd)"
-printf '%-46s %9s %9s %10s\n' "dd, the same number of bytes" "$d_min" "$d_med" "$(peak dd if=/dev/zero of=dd.out bs=1M count="$bytes" iflag=count_bytes)"
-printf '%-46s %9s %9s %10s\n' "tessary-convert --list uhd.rla" "$l_min" "$l_med" "$(peak "$convert_bin" --list uhd.rla)"
-printf '%-46s %9s %9s %10s\n' "iinfo --stats uhd.rla (OpenImageIO)" "$o_min" "$o_med" "$(peak iinfo --stats uhd.rla)"
-printf '%-46s %9s %9s %10s\n' "convert hd.tif hd.psd (ImageMagick)" "$m_min" "$m_med" "$(peak convert hd.tif -compress none hd-imagemagick.psd)"
-set -- $(stats <compact-uhd-38ids.times); disc38_min=$1 disc38_med=$2
-set -- $(stats <compact-uhd-256ids.times); disc256_min=$1 disc256_med=$2
-set -- $(stats <compact-thin-38ids.times); thin38_min=$1 thin38_med=$2
-set -- $(stats <compact-thin-256ids.times); thin256_min=$1 thin256_med=$2
-compact_row() {  # INPUT MIN MEDIAN
-    printf '%-46s %9s %9s %10s\n' "tessary-convert --compact $1.rla" "$2" "$3" \
-        "$(peak "$convert_bin" -q --compact "$1.rla" -o "$1-compact.psd")"
-}
-compact_row uhd-38ids "$disc38_min" "$disc38_med"
-compact_row uhd-256ids "$disc256_min" "$disc256_med"
-compact_row thin-38ids "$thin38_min" "$thin38_med"
-compact_row thin-256ids "$thin256_min" "$thin256_med"
-echo
-echo "tessary / dd, time:                 min $(ratio "$t_min" "$d_min")   median $(ratio "$t_med" "$d_med")"
-echo "OpenImageIO / tessary --list, time: min $(ratio "$o_min" "$l_min")   median $(ratio "$o_med" "$l_med")"
-echo "tessary / ImageMagick, samples/s:   min $(ratio "$samples_tessary * $m_min" "$samples_imagemagick * $t_min")   median $(ratio "$samples_tessary * $m_med" "$samples_imagemagick * $t_med")"
-echo "compact 256 / 38 IDs, discs, time:  min $(ratio "$disc256_min" "$disc38_min")   median $(ratio "$disc256_med" "$disc38_med")"
-echo "compact 256 / 38 IDs, thin, time:   min $(ratio "$thin256_min" "$thin38_min")   median $(ratio "$thin256_med" "$thin38_med")"
-echo "compact / ImageMagick RLE, size:    $(ratio "$(stat -c %s hd-compact.psd)" "$(stat -c %s hd-imagemagick-rle.psd)") ($(stat -c %s hd-compact.psd) / $(stat -c %s hd-imagemagick-rle.psd) bytes)"
-rm -f dd.out
+row() { printf '%-50s %9s %9s %10s\n' "$@"; }
+row "command" "min s" "median s" "peak MiB"
+row "tessary-convert hd.rla (32 IDs, $hd_bytes bytes)" "$min_tessary_hd" "$med_tessary_hd" "$(peak "$convert_bin" -q hd.rla -o hd.psd)"
+row "dd, the same number of bytes" "$min_dd_hd" "$med_dd_hd" ""
+row "tessary-convert uhd.rla (32 IDs, $uhd_bytes bytes)" "$min_tessary_uhd" "$med_tessary_uhd" ""
+row "dd, the same number of bytes" "$min_dd_uhd" "$med_dd_uhd" ""
+list_peak=$(peak "$convert_bin" --list uhd.rla)
+row "tessary-convert --list uhd.rla" "$min_list" "$med_list" "$list_peak"
+row "iinfo --stats uhd.rla (OpenImageIO)" "$min_iinfo" "$med_iinfo" "$(peak iinfo --stats uhd.rla)"
+row "convert hd.tif hd.psd (ImageMagick)" "$min_imagemagick" "$med_imagemagick" "$(peak convert hd.tif -compress none hd-imagemagick.psd)"
+for input in uhd-38ids uhd-256ids thin-38ids thin-256ids; do
+    eval "least=\$min_compact_$(echo "$input" | tr - _) middle=\$med_compact_$(echo "$input" | tr - _)"
+    row "tessary-convert --compact $input.rla" "$least" "$middle" "$(peak "$convert_bin" -q --compact "$input.rla" -o "$input-compact.psd")"
+done
+peak_8=$(peak "$convert_bin" -q uhd-8ids.rla -o uhd-8ids.psd)
+peak_256=$(peak "$convert_bin" -q uhd-256ids.rla -o uhd-256ids.psd)
+row "tessary-convert uhd-8ids.rla" "" "" "$peak_8"
+row "tessary-convert uhd-256ids.rla (written compact)" "" "" "$peak_256"
+rm -f uhd-8ids.psd uhd-256ids.psd
 
-[ -n "${BASELINE:-}" ] || exit 0
-# Decoding, this build against BASELINE's: the minimum of alternated runs of each benchmark.
+# -j 0 against one converter per frame, both on every core.
+: >batch-tessary.times; : >batch-parallel.times
+i=0
+while [ $i -lt "$batch_runs" ]; do
+    rm -rf batch && mkdir batch
+    seconds "$convert_bin" -q -j 0 -d batch frames/*.rla >>batch-tessary.times
+    rm -rf batch && mkdir batch
+    seconds parallel --will-cite "$convert_bin" -q -j 1 -d batch {} ::: frames/*.rla >>batch-parallel.times
+    i=$((i + 1))
+done
+rm -rf batch
+set -- $(stats <batch-tessary.times); bt_min=$1 bt_med=$2
+set -- $(stats <batch-parallel.times); bp_min=$1 bp_med=$2
+row "tessary-convert -j 0, 64 frames of 1920 x 1080 ($batch_runs runs)" "$bt_min" "$bt_med" ""
+row "GNU parallel, one converter per frame" "$bp_min" "$bp_med" ""
+
+samples_tessary=$(( 33 * 1920 * 1080 * 4 ))
+samples_imagemagick=$(( 1920 * 1080 * 4 ))
+goal() {  # TEXT RATIO OP GOAL
+    printf '%-52s %7s   goal %s %-5s %s\n' "$1" "$2" "$3" "$4" "$(verdict "$2" "$3" "$4")"
+}
+echo
+echo "goals, as ratios of minima:"
+goal "tessary / dd, 1920 x 1080" "$(ratio "$min_tessary_hd" "$min_dd_hd")" "<=" 1.25
+goal "tessary / dd, 3840 x 2160" "$(ratio "$min_tessary_uhd" "$min_dd_uhd")" "<=" 1.25
+goal "iinfo --stats / tessary --list, 3840 x 2160" "$(ratio "$min_iinfo" "$min_list")" ">=" 40
+goal "tessary --list peak MiB / 35 MiB" "$(ratio "$list_peak" 35)" "<" 1
+goal "peak memory, 256 IDs / 8 IDs, 3840 x 2160" "$(ratio "$peak_256" "$peak_8")" "<=" 1.2
+goal "tessary -j 0 / GNU parallel, 64 frames" "$(ratio "$bt_min" "$bp_min")" "<=" 1.0
+goal "compact 256 / 38 IDs, discs" "$(ratio "$min_compact_uhd_256ids" "$min_compact_uhd_38ids")" "<=" 2
+goal "compact 256 / 38 IDs, thin stripes" "$(ratio "$min_compact_thin_256ids" "$min_compact_thin_38ids")" "<=" 2
+echo "tessary / ImageMagick, samples/s:                     $(ratio "$samples_tessary * $min_imagemagick" "$samples_imagemagick * $min_tessary_hd")"
+echo "compact / ImageMagick RLE, size:                      $(ratio "$(stat -c %s hd-compact.psd)" "$(stat -c %s hd-imagemagick-rle.psd)") ($(stat -c %s hd-compact.psd) / $(stat -c %s hd-imagemagick-rle.psd) bytes)"
+
+[ -n "$against" ] || exit 0
+# This build against REV's, built in a worktree: benchmarks and whole conversions, alternated.
 baseline_tree=$root/out/baseline-tree
-baseline_rev=$(git -C "$root" rev-parse --short "$BASELINE")
+baseline_rev=$(git -C "$root" rev-parse --short "$against")
 if [ "$(git -C "$baseline_tree" rev-parse --short HEAD 2>/dev/null)" != "$baseline_rev" ]; then
     git -C "$root" worktree remove --force "$baseline_tree" 2>/dev/null || rm -rf "$baseline_tree"
-    git -C "$root" worktree add --detach "$baseline_tree" "$BASELINE" >/dev/null 2>&1
+    git -C "$root" worktree add --detach "$baseline_tree" "$against" >/dev/null 2>&1
 fi
 cmake -S "$baseline_tree" -B "$baseline_tree/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$baseline_tree/build" --target tessary_bench tessary-convert >/dev/null
 [ -n "${TESSARY_BUILD:-}" ] || cmake --build "$build_dir" --target tessary_bench >/dev/null
+base_convert=$baseline_tree/build/cli/tessary-convert
 decode_runs=${DECODE_RUNS:-11}
 filter='^BM_(DecodeImage(Undeclared)?|BuildLayer)/'
 : >decode-now.csv; : >decode-base.csv
@@ -132,29 +179,40 @@ while [ $i -lt "$decode_runs" ]; do
 done
 echo
 echo "decoding and layer building, minimum CPU time of $decode_runs alternated runs, ms: $baseline_rev against this build"
-echo "(goal: at most 1.05 for decoding, 1.02 for building layers)"
 # name,iterations,real_time,cpu_time,time_unit,...: the smallest cpu_time per benchmark
 minima() { awk -F, '{gsub(/"/, "", $1); t = $4 / ($5 == "ns" ? 1e6 : $5 == "us" ? 1e3 : 1); if (!($1 in m) || t < m[$1]) m[$1] = t} END {for (n in m) printf "%s %.3f\n", n, m[n]}' "$1" | sort; }
 minima decode-base.csv >decode-base.min
 minima decode-now.csv >decode-now.min
 join decode-base.min decode-now.min | while read -r name base now; do
     r=$(ratio "$now" "$base")
-    case $name in BM_BuildLayer*) goal=1.02 ;; *) goal=1.05 ;; esac
-    verdict=$(echo "$r <= $goal" | bc -l | sed 's/1/PASS/; s/0/MISS/')
-    printf '%-44s %9s %9s %6s %s\n' "$name" "$base" "$now" "$r" "$verdict"
+    case $name in BM_BuildLayer*) g=1.02 ;; *) g=1.05 ;; esac
+    printf '%-52s %9s %9s %6s   goal <= %-5s %s\n' "$name" "$base" "$now" "$r" "$g" "$(verdict "$r" "<=" "$g")"
 done
 
-# Whole conversions: straight colour and the merged image against the baseline's conversion.
-: >convert-base.times; : >convert-now.times
+: >convert-base.times; : >convert-now.times; : >list-base.times; : >list-now.times
 i=0
 while [ $i -lt "$runs" ]; do
-    seconds "$baseline_tree/build/cli/tessary-convert" -q hd.rla -o hd-base.psd >>convert-base.times
+    seconds "$base_convert" -q hd.rla -o hd-base.psd >>convert-base.times
     seconds "$convert_bin" -q hd.rla -o hd.psd >>convert-now.times
+    seconds "$base_convert" --list uhd.rla >>list-base.times
+    seconds "$convert_bin" --list uhd.rla >>list-now.times
     i=$((i + 1))
 done
-set -- $(stats <convert-base.times); b_min=$1 b_med=$2
-set -- $(stats <convert-now.times); n_min=$1 n_med=$2
-r=$(ratio "$n_min" "$b_min")
 echo
-echo "tessary-convert hd.rla, $runs alternated runs, s: $baseline_rev min $b_min median $b_med, this build min $n_min median $n_med"
-echo "ratio of minima $r (goal: at most 1.10): $(echo "$r <= 1.10" | bc -l | sed 's/1/PASS/; s/0/MISS/')"
+echo "$baseline_rev against this build, $runs alternated runs, minimum and median s, peak MiB:"
+for what in convert list; do
+    set -- $(stats <"$what-base.times"); b_min=$1 b_med=$2
+    set -- $(stats <"$what-now.times"); n_min=$1 n_med=$2
+    if [ "$what" = convert ]; then
+        label="tessary-convert hd.rla"; g=1.10
+        b_peak=$(peak "$base_convert" -q hd.rla -o hd-base.psd); n_peak=$(peak "$convert_bin" -q hd.rla -o hd.psd)
+    else
+        label="tessary-convert --list uhd.rla"; g=""
+        b_peak=$(peak "$base_convert" --list uhd.rla); n_peak=$(peak "$convert_bin" --list uhd.rla)
+    fi
+    r=$(ratio "$n_min" "$b_min")
+    printf '%-32s %s %s %s MiB | now %s %s %s MiB | ratio %s' "$label" "$b_min" "$b_med" "$b_peak" "$n_min" "$n_med" "$n_peak" "$r"
+    if [ -n "$g" ]; then printf '   goal <= %s %s\n' "$g" "$(verdict "$r" "<=" "$g")"; else echo; fi
+done
+if cmp -s hd-base.psd hd.psd; then echo "hd.rla: both write the same bytes"; else echo "hd.rla: the PSDs differ"; fi
+rm -f hd-base.psd
