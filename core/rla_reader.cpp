@@ -134,7 +134,22 @@ void RlaReader::DecodeImage() {
 void RlaReader::TallyRow(const RowView& row) {
     ConversionState& s = image_;
     const auto count = static_cast<std::size_t>(row.Count);
-    for (std::size_t x = 0; x < count; ++x) ++s.PixelCounts[row.Ids[x]];
+    // A run of one ID at a time: one counter incremented per pixel would wait on itself. Runs are
+    // followed 16 pixels at a time, a comparison the compiler makes one vector instruction.
+    constexpr std::size_t kStride = 16;
+    const std::uint16_t* ids = row.Ids;
+    for (std::size_t x = 0; x < count;) {
+        const std::uint16_t id = ids[x];
+        std::size_t end = x + 1;
+        for (; end + kStride <= count; end += kStride) {
+            unsigned same = 1;
+            for (std::size_t k = 0; k < kStride; ++k) same &= ids[end + k] == id;
+            if (!same) break;
+        }
+        while (end < count && ids[end] == id) ++end;
+        s.PixelCounts[id] += end - x;
+        x = end;
+    }
     if (row.Depth) WidenDepthRange(s.Extras, row.Depth, count);
     if (row.Materials) TallyMaterialRow(row.Ids, row.Materials, count, s.MaterialCounts);
 }

@@ -16,15 +16,17 @@ constexpr std::uint8_t kRawCompressionWord[2] = {0x00, 0x00};  // a group's reco
 
 // Colour under another object's pixels is fully transparent and never seen; in a compact file it
 // continues the colour before it, so that a row packs into long runs. The layer's own pixels,
-// even those with a matte of 0, and the edge pixels it shares keep their colour.
+// even those with a matte of 0, and the edge pixels it shares (where `alpha`, when given, is not
+// 0) keep their colour.
 void ContinueColourUnderOthers(std::uint8_t* row, const std::uint8_t* alpha, const std::uint16_t* ids, std::uint16_t id,
                                std::size_t width) {
+    const auto own = [&](std::size_t i) { return ids[i] == id || (alpha && alpha[i] != 0); };
     std::size_t x = 0;
-    while (x < width && ids[x] != id && alpha[x] == 0) ++x;
+    while (x < width && !own(x)) ++x;
     if (x == width) return;
     std::uint8_t previous = row[x];
     for (std::size_t i = 0; i < width; ++i) {
-        if (ids[i] == id || alpha[i] != 0)
+        if (own(i))
             previous = row[i];
         else
             row[i] = previous;
@@ -56,8 +58,11 @@ std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerS
         const std::int32_t row = bounds.Top + static_cast<std::int32_t>(k);
         converter_.BuildLayerRow(layer, row, channel, row_.data(), bounds.Left, bounds.Right);
         if (channel != 0 && !layer.Forced) {
-            converter_.BuildLayerRow(layer, row, 0, alpha_.data(), bounds.Left, bounds.Right);
-            ContinueColourUnderOthers(row_.data(), alpha_.data(), converter_.State.IdRow(row) + bounds.Left, layer.Id, columns);
+            // Only split edges put pixels of other IDs into a layer; their transparency tells them.
+            const bool shared = !converter_.State.Splits.Empty();
+            if (shared) converter_.BuildLayerRow(layer, row, 0, alpha_.data(), bounds.Left, bounds.Right);
+            ContinueColourUnderOthers(row_.data(), shared ? alpha_.data() : nullptr, converter_.State.IdRow(row) + bounds.Left,
+                                      layer.Id, columns);
         }
         const std::uint16_t packed = WritePackedRow(file, row_.data(), columns);
         PutU16(&rowCounts_[2 * k], packed);

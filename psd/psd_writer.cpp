@@ -49,10 +49,15 @@ void PsdWriter::PrepareRowBuffers(std::int32_t width) {
 
 std::uint32_t PsdWriter::PackRow(const std::uint8_t* values) {
     std::uint8_t* packet = RowBuffer.Data();
-    for (std::int32_t x = 0; x < rowWidth_; x += kPacketLength) {
-        const std::int32_t count = std::min(rowWidth_ - x, kPacketLength);
-        std::memcpy(packet + 1, values + x, static_cast<std::size_t>(count));
-        packet += 1 + count;
+    // Whole packets first, each a copy of a known size that the compiler makes a few vector moves.
+    std::int32_t x = 0;
+    for (; x + kPacketLength <= rowWidth_; x += kPacketLength) {
+        std::memcpy(packet + 1, values + x, kPacketLength);
+        packet += 1 + kPacketLength;
+    }
+    if (x < rowWidth_) {
+        std::memcpy(packet + 1, values + x, static_cast<std::size_t>(rowWidth_ - x));
+        packet += 1 + (rowWidth_ - x);
     }
     return static_cast<std::uint32_t>(packet - RowBuffer.Data());
 }
