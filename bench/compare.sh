@@ -1,8 +1,10 @@
 #!/bin/sh
 # Measures tessary-convert against the machine's limit and against peers, on the same inputs, and
 # prints each goal as a ratio with PASS or MISS:
-#   - a whole conversion of a 1920 x 1080 and of a 3840 x 2160 frame with 32 object IDs, against
-#     dd writing the same number of bytes to the same folder (goal: at most 1.25)
+#   - a whole conversion of a 1920 x 1080 and of a 3840 x 2160 frame with 32 object IDs into a new
+#     file, against dd writing the same number of bytes to a new file in the same folder (goal: at
+#     most 1.25); and the HD conversion over an existing PSD, whose safe replacement costs more
+#     (ext4 writes a file renamed over another out at once)
 #   - --list on the 4K frame against OpenImageIO's iinfo --stats (goal: at least 40 times
 #     faster) and its peak memory (goal: under 35 MiB)
 #   - peak memory of a 4K conversion with 256 object IDs against one with 8 (goal: at most 1.2)
@@ -79,12 +81,16 @@ dd_bytes() { dd if=/dev/zero of=dd.out bs=1M count="$1" iflag=count_bytes; }
 "$convert_bin" -q uhd.rla -o uhd.psd
 hd_bytes=$(stat -c %s hd.psd)
 uhd_bytes=$(stat -c %s uhd.psd)
-timed="tessary-hd dd-hd tessary-uhd dd-uhd list iinfo imagemagick compact-uhd-38ids compact-uhd-256ids compact-thin-38ids compact-thin-256ids"
+timed="tessary-hd replace-hd dd-hd tessary-uhd dd-uhd list iinfo imagemagick compact-uhd-38ids compact-uhd-256ids compact-thin-38ids compact-thin-256ids"
 for name in $timed; do : >"$name.times"; done
 i=0
 while [ $i -lt "$runs" ]; do
+    # Each into a new file, as dd's; then once more over the PSD just written.
+    rm -f hd.psd dd.out
     seconds "$convert_bin" -q hd.rla -o hd.psd >>tessary-hd.times
     seconds dd_bytes "$hd_bytes" >>dd-hd.times
+    seconds "$convert_bin" -q hd.rla -o hd.psd >>replace-hd.times
+    rm -f uhd.psd dd.out
     seconds "$convert_bin" -q uhd.rla -o uhd.psd >>tessary-uhd.times
     seconds dd_bytes "$uhd_bytes" >>dd-uhd.times
     seconds "$convert_bin" --list uhd.rla >>list.times
@@ -106,6 +112,7 @@ row() { printf '%-50s %9s %9s %10s\n' "$@"; }
 row "command" "min s" "median s" "peak MiB"
 row "tessary-convert hd.rla (32 IDs, $hd_bytes bytes)" "$min_tessary_hd" "$med_tessary_hd" "$(peak "$convert_bin" -q hd.rla -o hd.psd)"
 row "dd, the same number of bytes" "$min_dd_hd" "$med_dd_hd" ""
+row "tessary-convert hd.rla over the existing hd.psd" "$min_replace_hd" "$med_replace_hd" ""
 row "tessary-convert uhd.rla (32 IDs, $uhd_bytes bytes)" "$min_tessary_uhd" "$med_tessary_uhd" ""
 row "dd, the same number of bytes" "$min_dd_uhd" "$med_dd_uhd" ""
 list_peak=$(peak "$convert_bin" --list uhd.rla)
