@@ -199,6 +199,7 @@ done
 : >convert-base.times; : >convert-now.times; : >list-base.times; : >list-now.times
 i=0
 while [ $i -lt "$runs" ]; do
+    rm -f hd-base.psd hd.psd  # both into new files
     seconds "$base_convert" -q hd.rla -o hd-base.psd >>convert-base.times
     seconds "$convert_bin" -q hd.rla -o hd.psd >>convert-now.times
     seconds "$base_convert" --list uhd.rla >>list-base.times
