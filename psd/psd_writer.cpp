@@ -37,29 +37,33 @@ void PsdWriter::PrepareRowBuffers(std::int32_t width) {
     RowBuffer.EnsureCapacity(length);
     EmptyRows.EnsureCapacity(kEmptyRowsAtOnce * std::size_t{length});
     LayerRow.EnsureCapacity(static_cast<std::size_t>(width));
-    std::memset(RowBuffer.Data(), 0, length);
-    for (std::int32_t x = 0; x < width; x += kPacketLength) {
-        const std::int32_t count = std::min(width - x, kPacketLength);
-        const std::size_t header = static_cast<std::size_t>(x / kPacketLength) * (kPacketLength + 1);
-        RowBuffer[header] = static_cast<std::uint8_t>(count - 1);  // `count` literal bytes follow
-    }
-    for (std::size_t row = 0; row < kEmptyRowsAtOnce; ++row) std::memcpy(&EmptyRows[row * length], RowBuffer.Data(), length);
     rowWidth_ = width;
+    // An empty row: zeros under their packet headers.
+    std::memset(LayerRow.Data(), 0, static_cast<std::size_t>(width));
+    PackRow(LayerRow.Data());
+    for (std::size_t row = 0; row < kEmptyRowsAtOnce; ++row) std::memcpy(&EmptyRows[row * length], RowBuffer.Data(), length);
 }
 
-std::uint32_t PsdWriter::PackRow(const std::uint8_t* values) {
-    std::uint8_t* packet = RowBuffer.Data();
+std::uint32_t PsdWriter::PackRowInto(std::uint8_t* out, const std::uint8_t* values) const {
+    std::uint8_t* packet = out;
     // Whole packets first, each a copy of a known size that the compiler makes a few vector moves.
     std::int32_t x = 0;
     for (; x + kPacketLength <= rowWidth_; x += kPacketLength) {
+        packet[0] = kPacketLength - 1;  // `count` literal bytes follow
         std::memcpy(packet + 1, values + x, kPacketLength);
         packet += 1 + kPacketLength;
     }
     if (x < rowWidth_) {
+        packet[0] = static_cast<std::uint8_t>(rowWidth_ - x - 1);
         std::memcpy(packet + 1, values + x, static_cast<std::size_t>(rowWidth_ - x));
         packet += 1 + (rowWidth_ - x);
     }
-    return static_cast<std::uint32_t>(packet - RowBuffer.Data());
+    return static_cast<std::uint32_t>(packet - out);
+}
+
+void PsdWriter::WritePackedRow(OutputFile& file, const std::uint8_t* values) {
+    std::uint8_t* out = file.Reserve(EncodedRowLength(rowWidth_));
+    file.Commit(PackRowInto(out, values));
 }
 
 // Most rows of most layers hold none of the layer's pixels. They all encode to the same bytes,
@@ -84,7 +88,7 @@ void PsdWriter::WriteLayerChannel(OutputFile& file, const LayerSelection& layer,
                 converter_.BuildLayerRow16(layer, k, channel, inBox, box.Left, box.Right);
             else
                 converter_.BuildLayerRow(layer, k, channel, inBox, box.Left, box.Right);
-            file.WriteBlock(RowBuffer.Data(), PackRow(LayerRow.Data()));
+            WritePackedRow(file, LayerRow.Data());
         }
     }
 }
@@ -101,7 +105,7 @@ void PsdWriter::WriteMergedRows(OutputFile& file, int channel) {
             converter_.MergedRow16(k, channel, LayerRow.Data());
         else
             converter_.MergedRow(k, channel, LayerRow.Data());
-        file.WriteBlock(RowBuffer.Data(), PackRow(LayerRow.Data()));
+        WritePackedRow(file, LayerRow.Data());
     }
 }
 

@@ -28,7 +28,9 @@ public:
     void WritePsd(const std::string& path);
     // Encodes one row of W channel values into RowBuffer as literal packets of at most 64
     // bytes; gives its length. Expects RowBuffer prepared for the image's width.
-    std::uint32_t PackRow(const std::uint8_t* values);
+    std::uint32_t PackRow(const std::uint8_t* values) { return PackRowInto(RowBuffer.Data(), values); }
+    // The same into `out`, packet headers included.
+    std::uint32_t PackRowInto(std::uint8_t* out, const std::uint8_t* values) const;
     // Sets the packet headers of RowBuffer, which are the same for every row of an image, and
     // encodes empty rows once.
     void PrepareRowBuffers(std::int32_t width);
@@ -45,6 +47,8 @@ public:
 private:
     void WriteLayerChannel(OutputFile& file, const LayerSelection& layer, int channel);
     void WriteMergedRows(OutputFile& file, int channel);
+    // Encodes a row of values straight into the file's buffer.
+    void WritePackedRow(OutputFile& file, const std::uint8_t* values);
 
     Converter& converter_;
     std::int32_t rowWidth_ = 0;

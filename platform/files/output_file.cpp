@@ -90,4 +90,9 @@ void OutputFile::WriteBlock(const void* source, std::size_t count) {
 
 void OutputFile::WriteByte(std::uint8_t value) { WriteBlock(&value, 1); }
 
+std::uint8_t* OutputFile::Reserve(std::size_t count) {
+    if (buffered_ + count > kBufferSize) Flush();
+    return buffer_.get() + buffered_;
+}
+
 }  // namespace tessary

@@ -34,6 +34,10 @@ public:
 
     void WriteBlock(const void* source, std::size_t count);
     void WriteByte(std::uint8_t value);
+    // Room for `count` bytes (at most 128 KiB) at the end of the buffer, to be filled in place and
+    // handed over with Commit: a row is encoded straight into what goes to the file.
+    std::uint8_t* Reserve(std::size_t count);
+    void Commit(std::size_t count) { buffered_ += count; }
     // Bytes written so far: the offset of the next byte.
     std::uint64_t Position() const { return written_ + buffered_; }
     // Replaces bytes already written, for lengths that are known only after what they count.
