@@ -14,7 +14,7 @@ text file and every channel's pixels to a PNG file. Krita runs krita_batch.py, w
 picture to PNG and its layer tree to JSON.
 """
 import dataclasses
-import importlib.util
+import importlib
 import json
 import os
 import shutil
@@ -34,7 +34,9 @@ LAUNCH_TIMEOUT = 300
 def missing_programs():
     """What these readers need that is not installed."""
     missing = [program for program in (GIMP, KRITA) if shutil.which(program) is None]
-    if importlib.util.find_spec("PyQt5") is None:
+    try:
+        importlib.import_module("PyQt5")
+    except ImportError:
         missing.append("PyQt5 (python3-pyqt5, for Krita's Python)")
     return missing
 
@@ -76,7 +78,9 @@ def read_png(path):
     image = oiio.ImageInput.open(path, config)
     if image is None:
         raise RuntimeError("cannot read %s: %s" % (path, oiio.geterror()))
-    pixels = image.read_image(image.spec().format)
+    with open(path, "rb") as f:
+        bits = f.read(25)[24]  # the bit depth in the PNG's header chunk
+    pixels = image.read_image("uint16" if bits == 16 else "uint8")
     image.close()
     return pixels
 

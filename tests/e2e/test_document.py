@@ -123,11 +123,11 @@ class DocumentTest(unittest.TestCase):
         self.assertLessEqual(np.abs(shown - over_white).max(), 1, "ImageMagick's picture over white")
 
     def assert_openimageio_shows(self, psd, matte, top):
+        # oiiotool names the merged image's channels; the last, A, is the one it takes as alpha.
+        info = subprocess.run(["oiiotool", "--info", "-v", psd], capture_output=True, text=True, check=True).stdout
+        self.assertIn("channel list: R, G, B, A\n", info, "OpenImageIO shows a stray channel")
         image = oiio.ImageInput.open(psd)
         try:
-            spec = image.spec()
-            self.assertEqual(spec.channelnames, ("R", "G", "B", "A"), "OpenImageIO shows a stray channel")
-            self.assertEqual(spec.alpha_channel, 3)
             pixels = image.read_image(0, 0, 0, 4, "float")
         finally:
             image.close()
