@@ -56,7 +56,7 @@ struct ExtrasReport {
 ExtrasReport DescribeExtras(const ConversionState& state, const std::vector<IdCount>& counts) {
     const ExtraChannels& e = state.Extras;
     ExtrasReport report;
-    report.EdgesText = e.HasCoverage ? "split (the file has coverage and behind colour channels)"
+    report.EdgesText = e.HasEdges ? "split (the file has coverage and behind colour channels)"
                                      : "whole (no coverage and behind colour channels)";
     std::string groupsJson;
     if (!e.HasMaterials) {
@@ -86,7 +86,7 @@ ExtrasReport DescribeExtras(const ConversionState& state, const std::vector<IdCo
         report.DepthLine = "Z from " + DepthText(e.Nearest) + " (nearest) to " + DepthText(e.Farthest) + " (farthest)";
         depthJson = "{\"nearest\": " + DepthText(e.Nearest) + ", \"farthest\": " + DepthText(e.Farthest) + "}";
     }
-    report.Json = std::string(", \"edges\": ") + (e.HasCoverage ? "\"split\"" : "\"whole\"") +
+    report.Json = std::string(", \"edges\": ") + (e.HasEdges ? "\"split\"" : "\"whole\"") +
                   ", \"material_groups\": [" + groupsJson + "], \"depth\": " + depthJson;
     return report;
 }

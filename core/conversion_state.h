@@ -50,7 +50,8 @@ struct ExtraChannels {
     GrowingArray<std::uint8_t> Behind;     // B, 3 planes of W x H: red, green, blue of the colour behind it
     GrowingArray<float> Depth;             // Z, W x H as stored: negative in front of the camera
     GrowingArray<std::uint8_t> Materials;  // E, W x H: material effects ID
-    bool HasCoverage = false, HasBehind = false, HasDepth = false, HasMaterials = false;
+    bool HasEdges = false;  // coverage and behind colour, which only split edges together
+    bool HasDepth = false, HasMaterials = false;
     // With HasDepth: the covered pixels' depth range; the nearest is the largest Z.
     bool AnyCovered = false;
     float Nearest = 0, Farthest = 0;

@@ -57,7 +57,7 @@ ExtraChannelRequest ExtrasToKeep(const RlaLayout& layout, const DecodeOptions& o
 // Room for the kept extra channels (none for a census, 0 pixels); canvas pixels the file does not
 // hold say nothing is there.
 void PrepareExtras(ExtraChannels& extras, const ExtraChannelRequest& request, std::size_t pixels, bool allHeld) {
-    extras.HasCoverage = extras.HasBehind = request.Edges;
+    extras.HasEdges = request.Edges;
     extras.HasDepth = request.Depth;
     extras.HasMaterials = request.Materials;
     if (pixels == 0) return;
@@ -160,8 +160,8 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
                 for (int slot = kRedSlot; slot < kFirstSpareRow; ++slot) row.Bytes[slot] = s.Plane(slot) + at;
             row.Ids = s.ObjectIds.Data() + at;
             ExtraChannels& e = s.Extras;
-            row.Coverage = e.HasCoverage ? e.Coverage.Data() + at : nullptr;
-            for (std::size_t k = 0; k < 3; ++k) row.Behind[k] = e.HasBehind ? e.Behind.Data() + k * s.PixelCount() + at : nullptr;
+            row.Coverage = e.HasEdges ? e.Coverage.Data() + at : nullptr;
+            for (std::size_t k = 0; k < 3; ++k) row.Behind[k] = e.HasEdges ? e.Behind.Data() + k * s.PixelCount() + at : nullptr;
             row.Depth = e.HasDepth ? e.Depth.Data() + at : nullptr;
             row.Materials = e.HasMaterials ? e.Materials.Data() + at : nullptr;
             ReadPos = rowOffsets_[dataHeight - 1 - RowIndex];

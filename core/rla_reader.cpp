@@ -94,7 +94,7 @@ void RlaReader::DecodeImage() {
     s.Layout.reset();
     s.Warnings.clear();
     s.NodeNames.clear();
-    s.Extras.HasCoverage = s.Extras.HasBehind = s.Extras.HasDepth = s.Extras.HasMaterials = false;
+    s.Extras.HasEdges = s.Extras.HasDepth = s.Extras.HasMaterials = false;
     s.Extras.AnyCovered = false;
     s.CensusOnly = options_.CensusOnly;
     s.StraightKept = false;
@@ -125,7 +125,7 @@ void RlaReader::DecodeImage() {
     if (s.CensusOnly) return;
     // 3ds Max marks straight colour with 'A'; every other file holds it premultiplied.
     if (options_.Unpremultiply && !(s.Layout && s.Layout->Straight)) DivideColourByMatte(s);
-    if (s.Extras.HasCoverage) FindSplitEdges(s);
+    if (s.Extras.HasEdges) FindSplitEdges(s);
     if (s.Extras.HasDepth) WidenDepthRange(s.Extras, s.Extras.Depth.Data(), s.PixelCount());
 }
 
