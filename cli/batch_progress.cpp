@@ -23,7 +23,7 @@ std::string ShortenInTheMiddle(const std::string& name, std::size_t room) {
 }  // namespace
 
 BatchProgress::BatchProgress(std::FILE* terminal, bool enabled, const std::vector<std::uint64_t>& sizes)
-    : terminal_(terminal), enabled_(enabled) {
+    : terminal_(terminal), enabled_(enabled), escapes_(enabled && TerminalTakesEscapes(terminal)) {
     // A file of unknown size counts as much as the average of the others.
     const double known = static_cast<double>(std::accumulate(sizes.begin(), sizes.end(), std::uint64_t{0}));
     const auto unknown = std::count(sizes.begin(), sizes.end(), 0);
@@ -82,7 +82,7 @@ void BatchProgress::Close() {
 
 void BatchProgress::Erase() {
     if (!enabled_ || line_.empty()) return;
-    WriteText(terminal_, "\r\033[K");
+    WriteText(terminal_, Clearing(line_, escapes_));
     std::fflush(terminal_);
     line_.clear();
 }
@@ -107,6 +107,13 @@ std::string BatchProgress::Line(double overall, std::size_t done, std::size_t fi
     return line.substr(0, columns > 0 ? columns - 1 : 0);
 }
 
+std::string BatchProgress::Clearing(const std::string& shown, bool escapes) {
+    if (escapes) return "\r\033[K";
+    // One space a character: bytes that continue a UTF-8 character take no column.
+    const auto columns = std::count_if(shown.begin(), shown.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    return "\r" + std::string(static_cast<std::size_t>(columns), ' ') + "\r";
+}
+
 void BatchProgress::Draw() {
     if (!enabled_) return;
     double overall = finished_;
@@ -119,8 +126,8 @@ void BatchProgress::Draw() {
     shown_ = std::max(shown_, std::min(overall, 1.0));
     const std::string line = Line(shown_, done_, weights_.size(), name, TerminalColumns(terminal_));
     if (line == line_) return;
+    WriteText(terminal_, Clearing(line_, escapes_) + line);
     line_ = line;
-    WriteText(terminal_, "\r\033[K" + line);
     std::fflush(terminal_);
 }
 

@@ -31,6 +31,9 @@ public:
 
     // The line for `columns` columns: "[####      ]  42%  3/10  name"
     static std::string Line(double overall, std::size_t done, std::size_t files, const std::string& name, std::size_t columns);
+    // What takes the line `shown` off the terminal: an erase sequence, or where the terminal
+    // would print one as text (an old Windows console), spaces over it.
+    static std::string Clearing(const std::string& shown, bool escapes);
 
 private:
     struct Slot {
@@ -45,6 +48,7 @@ private:
 
     std::FILE* terminal_;
     bool enabled_;
+    bool escapes_;  // the terminal erases lines on an escape sequence
     std::vector<double> weights_;  // each file's part of the whole, summing to 1
     double finished_ = 0;          // the parts of the files done
     double shown_ = 0;             // the overall figure last drawn, which only grows

@@ -8,7 +8,7 @@
 
 namespace tessary {
 
-const char* const kTsvHeader = "file\twidth\theight\tid\tpixels\n";
+const char* const kTsvHeader = "file\twidth\theight\tid\tpixels\tname\n";
 
 // Only the pixels the file holds count: the rest of the canvas belongs to no object.
 std::vector<IdCount> CountPixels(const ConversionState& state) {
@@ -131,7 +131,8 @@ std::string CensusReport(const std::string& input, const ConversionState& state,
     std::string report;
     switch (format) {
     case ListFormat::Text:
-        report = input + ": " + width + " x " + height + " pixels, " + std::to_string(counts.size()) + " object IDs\n";
+        report = input + ": " + width + " x " + height + " pixels, " + std::to_string(counts.size()) +
+                 (counts.size() == 1 ? " object ID\n" : " object IDs\n");
         if (!layout.empty()) report += "  layout: " + layout + "\n";
         if (overscan) report += "  overscan: " + overscanColumns + " columns, " + overscanRows + " rows outside the frame\n";
         if (state.Layout && state.Layout->Writer == "3ds Max")
@@ -156,7 +157,7 @@ std::string CensusReport(const std::string& input, const ConversionState& state,
     case ListFormat::Tsv:
         for (const IdCount& count : counts)
             report += TsvField(input) + "\t" + width + "\t" + height + "\t" + std::to_string(count.Id) + "\t" +
-                      std::to_string(count.Pixels) + "\n";
+                      std::to_string(count.Pixels) + "\t" + TsvField(count.Name) + "\n";
         break;
     }
     return report;

@@ -1,6 +1,7 @@
 #include "cli_options.h"
 
 #include "folder_separators.h"
+#include "long_options.h"
 
 #include <CLI/App.hpp>
 #include <CLI/Config.hpp>
@@ -15,37 +16,47 @@ const char* const kUsageText =
     "Usage: tessary-convert [OPTION]... INPUT...\n"
     "Splits each RLA or RPF render into a layered PSD with one layer per object ID.\n"
     "\n"
-    "  -o, --output=FILE          write the PSD to FILE (one input only); - is standard output\n"
+    "  -o, --output=FILE          write the PSD to FILE (one input only); - is\n"
+    "                             standard output\n"
     "  -d, --output-dir=DIR       write the PSDs into folder DIR\n"
-    "  -b, --force-background     make the layer of object 0 an opaque copy of the picture\n"
-    "      --compact              smaller file: layers cropped to their objects, runs packed,\n"
-    "                             the picture itself as the merged image\n"
-    "      --depth=BITS           bits per channel of the PSD: 8 (the default) or 16, which\n"
-    "                             keeps 10, 16-bit and float colour whole\n"
-    "      --premultiplied        keep the colour as the file stores it, premultiplied by the\n"
-    "                             matte; by default layers hold straight colour (divided by it)\n"
-    "      --edges=HOW            split (the default where 3ds Max stored coverage and the colour\n"
-    "                             behind): an edge pixel goes to both layers, the front object's\n"
-    "                             own colour and the one behind, so hiding a layer leaves no\n"
+    "  -b, --force-background     make the layer of object 0 an opaque copy of the\n"
+    "                             picture\n"
+    "      --compact              smaller file: layers cropped to their objects,\n"
+    "                             runs packed, the picture itself as the merged\n"
+    "                             image\n"
+    "      --depth=BITS           bits per channel of the PSD: 8 (the default) or\n"
+    "                             16, which keeps 10, 16-bit and float colour whole\n"
+    "      --premultiplied        keep the colour as the file stores it,\n"
+    "                             premultiplied by the matte; by default layers\n"
+    "                             hold straight colour (divided by it)\n"
+    "      --edges=HOW            split (the default where 3ds Max stored coverage\n"
+    "                             and the colour behind): an edge pixel goes to\n"
+    "                             both layers, the front object's own colour and\n"
+    "                             the one behind, so hiding a layer leaves no\n"
     "                             crack; whole: each pixel to its own object's layer\n"
-"      --no-depth-channel     leave out the \"Depth\" channel made from 3ds Max's Z (black near,\n"
-    "                             white far, for Lens Blur)\n"
-    "      --group=BY             none (the default), or material: layers in groups by 3ds Max's\n"
-    "                             material effects ID\n"
-    "  -j, --jobs=N               convert N files at once (0, the default: one per core)\n"
-    "      --id-channel=CHANNEL   where the object IDs come from: object, node or material\n"
-    "                             (3ds Max's O, I, E channels), or aux:N (the Nth aux channel)\n"
-    "      --list                 decode only; print the layout, the size and each object ID's\n"
-    "                             pixel count\n"
-    "      --format=FORMAT        how --list prints: text (the default), json (one object a\n"
-    "                             line) or tsv\n"
-    "  -q, --quiet                no progress display and no line per converted file\n"
+    "      --no-depth-channel     leave out the \"Depth\" channel made from 3ds Max's\n"
+    "                             Z (black near, white far, for Lens Blur)\n"
+    "      --group=BY             none (the default), or material: layers in\n"
+    "                             groups by 3ds Max's material effects ID\n"
+    "  -j, --jobs=N               convert N files at once (0, the default: one per\n"
+    "                             core)\n"
+    "      --id-channel=CHANNEL   where the object IDs come from: object, node or\n"
+    "                             material (3ds Max's O, I, E channels), or aux:N\n"
+    "                             (the Nth aux channel)\n"
+    "      --list                 decode only; print the layout, the size and each\n"
+    "                             object ID's pixel count\n"
+    "      --format=FORMAT        how --list prints: text (the default), json (one\n"
+    "                             object a line) or tsv\n"
+    "  -q, --quiet                no progress display and no line per converted\n"
+    "                             file\n"
     "  -h, --help                 show this text\n"
     "      --version              show the version\n"
     "\n"
-    "Each PSD is written next to its input with the extension replaced by .psd. An INPUT of -\n"
-    "reads standard input (then -o is needed). An existing output is replaced only once the new\n"
-    "file is complete; a FIFO or device is written straight through.\n"
+    "Each PSD is written next to its input with the extension replaced by .psd.\n"
+    "An INPUT of - reads standard input (then -o is needed). An existing output is\n"
+    "replaced only once the new file is complete; a FIFO or device is written\n"
+    "straight through. A long option may be shortened to any prefix that names\n"
+    "only it (--comp).\n"
     "\n"
     "Exit status: 0 all inputs converted, 1 some failed, 2 usage error.\n";
 
@@ -75,6 +86,26 @@ ListFormat ParseFormat(const std::string& text) {
     if (text == "json") return ListFormat::Json;
     if (text == "tsv") return ListFormat::Tsv;
     throw UsageError("--format takes text, json or tsv, not '" + text + "'");
+}
+
+std::vector<OptionName> OptionNamesOf(const CLI::App& app) {
+    std::vector<OptionName> names;
+    for (const CLI::Option* option : app.get_options()) {
+        const char letter = option->get_snames().empty() ? 0 : option->get_snames().front().front();
+        for (const std::string& name : option->get_lnames()) names.push_back({name, letter, option->get_items_expected_min() > 0});
+    }
+    return names;
+}
+
+// "/?" asks a Windows program for its help; any other argument that begins with "/" is a path.
+std::vector<std::string> WithWindowsHelp(std::vector<std::string> arguments) {
+#ifdef _WIN32
+    for (std::string& argument : arguments) {
+        if (argument == "--") break;
+        if (argument == "/?") argument = "--help";
+    }
+#endif
+    return arguments;
 }
 
 // What a usage error says beyond CLI11's own words.
@@ -133,8 +164,11 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     app.add_flag("-h,--help", options.Help);
     app.add_flag("--version", options.Version);
     app.add_option("INPUT", options.Inputs);
+    // Options begin with dashes on every system: on Windows "/renders/shot.rla" is a path.
+    app.allow_windows_style_options(false);
     try {
-        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // CLI11 takes them last first
+        std::vector<std::string> spelled = SpellOutLongOptions(WithWindowsHelp(arguments), OptionNamesOf(app));
+        std::vector<std::string> reversed(spelled.rbegin(), spelled.rend());  // CLI11 takes them last first
         app.parse(reversed);
     } catch (const CLI::ExtrasError& error) {
         // CLI11 names the arguments after a colon; say it as GNU tools do.
@@ -144,6 +178,9 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     } catch (const CLI::ParseError& error) {
         Refuse(error.what());
     }
+    // An empty name would otherwise quietly mean "beside the input" or "here".
+    if (app.count("--output") > 0 && options.Output.empty()) Refuse("--output takes a file name, not an empty one");
+    if (app.count("--output-dir") > 0 && options.OutputDir.empty()) Refuse("--output-dir takes a folder name, not an empty one");
     options.Jobs = ParseJobs(jobs);
     options.Format = ParseFormat(format);
     options.IdChannel = ParseIdChannel(idChannel);
@@ -167,7 +204,7 @@ std::string OutputPathFor(const std::string& input, const CliOptions& options) {
     name += ".psd";
     if (!options.OutputDir.empty()) {
         const std::string& dir = options.OutputDir;
-        return kFolderSeparators.find(dir.back()) != std::string_view::npos ? dir + name : dir + "/" + name;
+        return kFolderSeparators.find(dir.back()) != std::string_view::npos ? dir + name : dir + kFolderSeparator + name;
     }
     return slash == std::string::npos ? name : input.substr(0, slash + 1) + name;
 }

@@ -4,6 +4,7 @@
 #include "file_patterns.h"
 #include "input_file.h"
 #include "messages.h"
+#include "output_folder.h"
 #include "program_entry.h"
 #include "temporary_files.h"
 
@@ -33,6 +34,15 @@ bool ExpandPatterns(CliOptions& options) {
     return unmatched.empty();
 }
 
+// A missing output folder is said once, before any work, not once for every input.
+bool OutputFolderTakesFiles(const CliOptions& options) {
+    if (options.OutputDir.empty() || options.List) return true;
+    const int refusal = FolderRefusesNewFiles(options.OutputDir);
+    if (refusal == 0) return true;
+    WriteText(stderr, "tessary-convert: cannot write into " + Quoted(options.OutputDir) + ": " + SystemErrorText(refusal) + "\n");
+    return false;
+}
+
 }  // namespace
 
 int tessary::ProgramMain(std::vector<std::string> arguments) {
@@ -51,7 +61,7 @@ int tessary::ProgramMain(std::vector<std::string> arguments) {
         WriteText(stdout, "tessary-convert " TESSARY_VERSION "\n");
         return 0;
     }
-    if (!ExpandPatterns(options)) return 1;
+    if (!ExpandPatterns(options) || !OutputFolderTakesFiles(options)) return 1;
     if (WritesToStandardOutput(options) && IsTerminal(stdout))
         return ReportUsageError("standard output is a terminal: redirect it, or name a file with --output");
     RemoveTemporaryFilesOnSignals(CleanUpSignals::Converter);

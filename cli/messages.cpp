@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include <string_view>
 
 namespace tessary {
 
@@ -43,7 +44,11 @@ std::string DescribeFailure(const std::exception& error, const std::string& inpu
     if (dynamic_cast<const ERefused*>(&error)) return error.what();
     if (const auto* file = dynamic_cast<const EInOutError*>(&error); file && !file->Path.empty())
         return DescribeFileError(*file, input);
-    return Quoted(input) + ": " + error.what();
+    // The reader says "the file has no ..." where it cannot know the name; the message names it.
+    const std::string what = error.what();
+    constexpr std::string_view kTheFile = "the file ";
+    if (what.starts_with(kTheFile)) return Quoted(input) + " " + what.substr(kTheFile.size());
+    return Quoted(input) + ": " + what;
 }
 
 }  // namespace tessary

@@ -68,8 +68,9 @@ RlaChannel GroupChannel(std::string name, int storage, int bits, bool maxFile) {
 bool ValidBits(int bits) { return bits == 8 || bits == 10 || bits == 16 || bits == 32; }
 bool ValidStorage(int storage) { return storage == 0 || storage == 1 || storage == 2 || storage == kStorageFloat; }
 
-[[noreturn]] void RaiseNoSuchChannel(const std::string& what) {
-    throw EInvalidImage("the file has no " + what + " channel");
+// `channel` names it whole ("object ID (O) channel"), `why` adds what the user may not know.
+[[noreturn]] void RaiseNoSuchChannel(const std::string& channel, const std::string& why = "") {
+    throw EInvalidImage("the file has no " + channel + (why.empty() ? "" : "; " + why));
 }
 
 // The index of the 3ds Max extra channel `letter` in `layout`, or -1.
@@ -81,7 +82,7 @@ int IndexOf(const RlaLayout& layout, const char* letter) {
 
 // `index`, when the file has that channel; a request for a channel it lacks is refused.
 int Required(int index, const std::string& what) {
-    if (index < 0) RaiseNoSuchChannel(what);
+    if (index < 0) RaiseNoSuchChannel(what + " channel");
     return index;
 }
 
@@ -93,7 +94,7 @@ void ChooseMaxId(RlaLayout& layout, const IdChannelRequest& request) {
     case Kind::Object: layout.Id = Required(object, "object ID (O)"); break;
     case Kind::Node: layout.Id = Required(node, "node render ID (I)"); break;
     case Kind::Material: layout.Id = Required(material, "material effects ID (E)"); break;
-    case Kind::Aux: RaiseNoSuchChannel("aux" + std::to_string(request.AuxIndex) + " (3ds Max files have none)");
+    case Kind::Aux: RaiseNoSuchChannel(RequestedChannelName(request), "3ds Max files carry none");
     }
     layout.IdIsNode = layout.Id >= 0 && layout.Id == node;
 }
@@ -110,13 +111,13 @@ void ChooseStandardId(RlaLayout& layout, int auxFirst, int auxCount, const std::
 
 std::string RequestedChannelName(const IdChannelRequest& request) {
     switch (request.Which) {
-    case IdChannelRequest::Kind::Object: return "object ID";
-    case IdChannelRequest::Kind::Node: return "node render ID";
-    case IdChannelRequest::Kind::Material: return "material effects ID";
-    case IdChannelRequest::Kind::Aux: return "aux" + std::to_string(request.AuxIndex);
+    case IdChannelRequest::Kind::Object: return "object ID channel";
+    case IdChannelRequest::Kind::Node: return "node render ID channel";
+    case IdChannelRequest::Kind::Material: return "material effects ID channel";
+    case IdChannelRequest::Kind::Aux: return "aux channel " + std::to_string(request.AuxIndex);
     case IdChannelRequest::Kind::Automatic: break;
     }
-    return "object ID";
+    return "object ID channel";
 }
 
 std::string MaxChannelLetters(const std::string& program) {
@@ -218,7 +219,7 @@ HeaderVerdict ReadHeader(const std::uint8_t* bytes, const IdChannelRequest& requ
     } else {
         using Kind = IdChannelRequest::Kind;
         if (request.Which == Kind::Aux) {
-            if (request.AuxIndex < 1 || request.AuxIndex > auxes) RaiseNoSuchChannel("aux" + std::to_string(request.AuxIndex));
+            if (request.AuxIndex < 1 || request.AuxIndex > auxes) RaiseNoSuchChannel(RequestedChannelName(request));
             const RlaChannel& chosen = layout.Channels[static_cast<std::size_t>(auxFirst + request.AuxIndex - 1)];
             if (chosen.Float || chosen.Bits > 16) throw EInvalidImage("aux" + std::to_string(request.AuxIndex) + " holds no integer IDs");
             layout.Id = auxFirst + request.AuxIndex - 1;

@@ -42,7 +42,7 @@ struct IdChannelRequest {
     int AuxIndex = 0;  // with Aux: 1 for the first aux channel
 };
 
-// The channel a request names, as messages say it: "node render ID", "aux2".
+// The channel a request names, as messages say it: "node render ID channel", "aux channel 2".
 std::string RequestedChannelName(const IdChannelRequest& request);
 
 // One channel of a row as the file stores it.

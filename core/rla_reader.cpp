@@ -116,7 +116,7 @@ void RlaReader::DecodeImage() {
         using Kind = IdChannelRequest::Kind;
         if (options_.IdRequest.Which != Kind::Automatic && options_.IdRequest.Which != Kind::Object)
             throw EInvalidImage("the file has no " + RequestedChannelName(options_.IdRequest) +
-                                " channel (its header declares no channel layout)");
+                                " (its header declares no channel layout)");
         DecodeSixBlocks();
         break;
     }

@@ -14,6 +14,10 @@ void PrepareStandardStreams();
 // True when `stream` is a terminal (a console window on Windows) rather than a file or a pipe.
 bool IsTerminal(std::FILE* stream);
 
+// Whether the terminal `stream` shows in takes "ESC[K" as erasing the line: every POSIX
+// terminal does, a Windows console only where PrepareStandardStreams could switch it on.
+bool TerminalTakesEscapes(std::FILE* stream);
+
 // The width of the terminal that `stream` shows in, or of $COLUMNS, or 80.
 std::size_t TerminalColumns(std::FILE* stream);
 

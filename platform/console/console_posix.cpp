@@ -10,6 +10,8 @@ void PrepareStandardStreams() {}
 
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)); }
 
+bool TerminalTakesEscapes(std::FILE*) { return true; }
+
 std::size_t TerminalColumns(std::FILE* stream) {
     winsize size{};
     if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;

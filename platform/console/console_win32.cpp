@@ -22,13 +22,19 @@ bool IsConsole(HANDLE handle) {
 
 void PrepareStandardStreams() {
     for (std::FILE* stream : {stdin, stdout, stderr}) ::_setmode(::_fileno(stream), _O_BINARY);
-    // The progress line is redrawn with "\r\033[K", which a console takes as text unless told.
+    // The progress line is redrawn with "\r\033[K", which a console takes as text unless told;
+    // a console before Windows 10 refuses, and TerminalTakesEscapes then says so.
     const HANDLE errors = ::GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
     if (::GetConsoleMode(errors, &mode)) ::SetConsoleMode(errors, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
 bool IsTerminal(std::FILE* stream) { return IsConsole(HandleOf(stream)); }
+
+bool TerminalTakesEscapes(std::FILE* stream) {
+    DWORD mode = 0;
+    return ::GetConsoleMode(HandleOf(stream), &mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
 
 std::size_t TerminalColumns(std::FILE* stream) {
     CONSOLE_SCREEN_BUFFER_INFO info{};

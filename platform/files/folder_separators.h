@@ -6,10 +6,13 @@
 namespace tessary {
 
 // What ends the folder part of a name: "/" on POSIX; on Windows also "\" and a drive's ":".
+// The separator the program puts between the names it joins is the system's own.
 #ifdef _WIN32
 inline constexpr std::string_view kFolderSeparators = "/\\:";
+inline constexpr char kFolderSeparator = '\\';
 #else
 inline constexpr std::string_view kFolderSeparators = "/";
+inline constexpr char kFolderSeparator = '/';
 #endif
 
 // The folder part of `path` as spelled, its separator included: "", "/", "dir/", and on

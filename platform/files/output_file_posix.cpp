@@ -61,6 +61,9 @@ void OutputFile::OpenNamed(bool seeksBack) {
         }
         // Replacing by rename would otherwise succeed where writing the file itself is refused.
         if (::access(target_.c_str(), W_OK) != 0) RaiseFileError(FileAction::Open, path_, errno);
+    } else if (errno != ENOENT) {
+        // A loop of links, or a name through a file: a new file there would replace a link.
+        RaiseFileError(FileAction::Create, path_, errno);
     }
     CreateTemporary(target_);
     if (info.st_mode != 0) {

@@ -23,5 +23,21 @@ TEST(BatchProgressLine, FitsTheTerminalAndShortensTheNameInTheMiddle) {
     }
 }
 
+// A console that does not take escape sequences would print "ESC[K" as text; spaces cover the
+// line instead, one a character however many bytes it takes.
+TEST(BatchProgressLine, ClearsWithSpacesWhereTheTerminalTakesNoEscapes) {
+    const struct {
+        const char* shown;
+        bool escapes;
+        const char* expected;
+    } table[] = {
+        {"[#   ]  5%", true, "\r\033[K"},
+        {"[#   ]  5%", false, "\r          \r"},
+        {"1/2  caf\xc3\xa9.rla", false, "\r             \r"},
+        {"", false, "\r\r"},
+    };
+    for (const auto& row : table) EXPECT_EQ(BatchProgress::Clearing(row.shown, row.escapes), row.expected) << row.shown;
+}
+
 }  // namespace
 }  // namespace tessary

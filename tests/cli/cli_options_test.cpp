@@ -54,6 +54,9 @@ TEST(ParseArguments, UsageErrors) {
         {"--depth=12", "a.rla"},
         {"--id-channel=depth", "a.rla"},
         {"--id-channel=aux:9", "a.rla"},
+        {"-o", "", "a.rla"},      // an empty name is no name
+        {"--output=", "a.rla"},
+        {"-d", "", "a.rla"},
         {"-"},                    // standard input has no name to derive an output from
         {"-o", "x.psd", "-", "-"},  // and can be read once
     };
@@ -79,6 +82,57 @@ TEST(ParseArguments, HelpListsEveryLongOption) {
     }
 }
 
+// As getopt_long: a long option may be shortened to any prefix that names only it.
+TEST(ParseArguments, AcceptsUnambiguousPrefixesOfLongOptions) {
+    EXPECT_EQ(ParseArguments({"--forc", "a.rla"}).ForceBackground, true);
+    EXPECT_EQ(ParseArguments({"--output-d", "dir", "a.rla"}).OutputDir, "dir");
+    EXPECT_TRUE(ParseArguments({"--comp", "a.rla"}).Compact);
+    EXPECT_TRUE(ParseArguments({"--form", "json", "--li", "a.rla"}).List);
+    EXPECT_EQ(ParseArguments({"--id=node", "a.rla"}).IdChannel.Which, IdChannelRequest::Kind::Node);
+    // Values and inputs are never taken for options.
+    EXPECT_EQ(ParseArguments({"-o", "--li", "a.rla"}).Output, "--li");
+    EXPECT_EQ(ParseArguments({"--output", "--li", "a.rla"}).Output, "--li");
+    EXPECT_EQ(ParseArguments({"-qo", "--li", "a.rla"}).Output, "--li");
+    EXPECT_EQ(ParseArguments({"--", "--comp"}).Inputs, std::vector<std::string>{"--comp"});
+
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } refused[] = {
+        {{"--out=x.psd", "a.rla"}, "option '--out' is ambiguous; possibilities: '--output' '--output-dir'"},
+        {{"--output=", "a.rla"}, "--output takes a file name, not an empty one"},
+        {{"--f", "a.rla"}, "option '--f' is ambiguous; possibilities: '--force-background' '--format'"},
+        {{"--bogus", "a.rla"}, "unrecognized option '--bogus'"},
+    };
+    for (const auto& row : refused) {
+        try {
+            ParseArguments(row.arguments);
+            ADD_FAILURE() << "accepted " << ::testing::PrintToString(row.arguments);
+        } catch (const UsageError& error) {
+            EXPECT_STREQ(error.what(), row.message);
+        }
+    }
+}
+
+// Windows programs take "/?" for help; everything else that starts with "/" is a path there as
+// on Linux.
+TEST(ParseArguments, SlashArgumentsArePaths) {
+    EXPECT_EQ(ParseArguments({"/renders/small.rla"}).Inputs, std::vector<std::string>{"/renders/small.rla"});
+    EXPECT_EQ(ParseArguments({"/help", "/list"}).Inputs, (std::vector<std::string>{"/help", "/list"}));
+#ifdef _WIN32
+    EXPECT_TRUE(ParseArguments({"/?"}).Help);
+#else
+    EXPECT_EQ(ParseArguments({"/?"}).Inputs, std::vector<std::string>{"/?"});
+#endif
+}
+
+// An 80-column terminal, and the manual page made from the help, show every line whole.
+TEST(ParseArguments, HelpFitsEightyColumns) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = std::string_view(kUsageText).find('\n', start)) != std::string_view::npos; start = end + 1)
+        EXPECT_LT(end - start, 80U) << std::string_view(kUsageText).substr(start, end - start);
+}
+
 TEST(OutputPathFor, ReplacesTheExtensionBesideTheInputOrInTheFolder) {
     const CliOptions plain = ParseArguments({"x"});
     const CliOptions inFolder = ParseArguments({"-d", "/out", "x"});
@@ -93,16 +147,17 @@ TEST(OutputPathFor, ReplacesTheExtensionBesideTheInputOrInTheFolder) {
         {"/shots/a.b/frame.0001.RLA", plain, "/shots/a.b/frame.0001.psd"},
         {"/shots/a.b/noext", plain, "/shots/a.b/noext.psd"},
         {".hidden", plain, ".hidden.psd"},
-        {"/shots/frame.rla", inFolder, "/out/frame.psd"},
         {"/shots/frame.rla", named, "named.psd"},
 #ifdef _WIN32
         // Windows names end their folder at either slash or at a drive.
         {"C:\\shots\\a.b\\noext", plain, "C:\\shots\\a.b\\noext.psd"},
         {"C:\\shots/frame.RLA", plain, "C:\\shots/frame.psd"},
         {"D:frame.rla", plain, "D:frame.psd"},
-        {"C:\\shots\\frame.rla", inFolder, "/out/frame.psd"},
+        {"/shots/frame.rla", inFolder, "/out\\frame.psd"},  // the name it makes has the system's separator
+        {"C:\\shots\\frame.rla", inFolder, "/out\\frame.psd"},
         {"C:\\shots\\frame.rla", inDrive, "D:frame.psd"},
 #else
+        {"/shots/frame.rla", inFolder, "/out/frame.psd"},
         {"C:\\shots\\frame.rla", plain, "C:\\shots\\frame.psd"},
         {"/shots/frame.rla", inDrive, "D:/frame.psd"},
 #endif

@@ -4,6 +4,7 @@ reads and writes pipes."""
 import json
 import os
 import pty
+import shutil
 import signal
 import stat
 import subprocess
@@ -236,6 +237,39 @@ class FileHandlingTest(unittest.TestCase):
                 self.assertEqual(result.stderr.strip(), message)
                 self.assertEqual(result.stdout, "")
 
+    def test_mistakes_on_the_command_line_are_refused_before_any_work(self):
+        """What users mistype: each case's status, its whole message, and the files left."""
+        with open(self.path("x.txt"), "wb") as out:
+            out.write(b"text")
+        os.symlink("l2", self.path("l1"))
+        os.symlink("l1", self.path("l2"))
+        shutil.copy(self.rla, self.path("other.rla"))
+        usage = "\nTry 'tessary-convert --help' for more information."
+        cases = [
+            (["-d", "missing", "small.rla", "other.rla"], 1,
+             "tessary-convert: cannot write into 'missing': No such file or directory", []),
+            (["-d", "x.txt", "small.rla"], 1, "tessary-convert: cannot write into 'x.txt': Not a directory", []),
+            (["-o", "", "small.rla"], 2, "tessary-convert: --output takes a file name, not an empty one" + usage, []),
+            (["--output=", "small.rla"], 2, "tessary-convert: --output takes a file name, not an empty one" + usage, []),
+            (["-d", "", "small.rla"], 2, "tessary-convert: --output-dir takes a folder name, not an empty one" + usage, []),
+            (["--out=x.psd", "small.rla"], 2,
+             "tessary-convert: option '--out' is ambiguous; possibilities: '--output' '--output-dir'" + usage, []),
+            (["--comp", "-q", "small.rla"], 0, "", ["small.psd"]),
+            (["--output-d=out", "-q", "small.rla"], 0, "", ["out/small.psd"]),
+            (["-o", "l1", "small.rla"], 1, "tessary-convert: cannot create 'l1': Too many levels of symbolic links", []),
+        ]
+        for args, status, message, made in cases:
+            with self.subTest(args=args):
+                os.makedirs(self.path("out"), exist_ok=True)
+                before = set(os.listdir(self.dir))
+                result = run(*args, cwd=self.dir, text=True)
+                self.assertEqual((result.returncode, result.stderr.strip()), (status, message))
+                for name in made:
+                    self.assertEqual(PSDImage.open(self.path(name)).size, (64, 40))
+                    os.remove(self.path(name))
+                self.assertEqual(set(os.listdir(self.dir)), before, "files made or removed")
+                self.assertEqual((os.readlink(self.path("l1")), os.readlink(self.path("l2"))), ("l2", "l1"))
+
     def test_too_many_layers_for_full_canvas_ones_give_the_compact_form(self):
         frame = self.path("crowded.rla")
         subprocess.run([MAKE_SAMPLE, frame, "3840", "2160", "130"], check=True)
@@ -280,8 +314,9 @@ class FileHandlingTest(unittest.TestCase):
 
         tsv = subprocess.run([CONVERT, "--list", "--format=tsv", *inputs], capture_output=True)
         lines = tsv.stdout.split(b"\n")
-        self.assertEqual(lines[0], b"file\twidth\theight\tid\tpixels")
+        self.assertEqual(lines[0], b"file\twidth\theight\tid\tpixels\tname")
         self.assertIn(b"caf\xe9\\tname.rla\t64\t40\t", tsv.stdout)
+        self.assertTrue(lines[1].endswith(b"\t" + records[0]["ids"][0]["name"].encode()), lines[1])
         self.assertEqual(len([line for line in lines[1:] if line]), sum(len(r["ids"]) for r in records))
 
         failed = run("--list", "--format=json", self.path("missing.rla"))

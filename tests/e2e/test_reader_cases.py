@@ -148,7 +148,7 @@ CASES = [
 class Refusal:
     name: str
     bad: Case
-    message: str       # a pattern the error line matches after "tessary-convert: 'PATH': "
+    message: str       # a pattern the error line matches after "tessary-convert: 'PATH'" and ": " or " "
     good: Case = dataclasses.field(default_factory=lambda: Case("good", Layout(letters="OL")))
 
 
@@ -164,6 +164,8 @@ REFUSED = [
             Case("", NO_LAYOUT, options=("--id-channel=material",)), r"\bmaterial\b", MATERIAL_FILE),
     Refusal("no declared layout, IDs asked from aux 1",
             Case("", NO_LAYOUT, options=("--id-channel=aux:1",)), r"\baux", AUX_FILE),
+    Refusal("3ds Max file, IDs asked from aux 1", Case("", Layout(letters="OL"), options=("--id-channel=aux:1",)),
+            r"^has no aux channel 1; 3ds Max files carry none$", AUX_FILE),
     Refusal("packets running past the record's length",
             Case("", Layout(letters="OL"), alter=overrun(1, 0)), r"^Damaged RLA file"),
     Refusal("packets of a 16-bit record running past its length",
@@ -223,9 +225,10 @@ class ReaderCasesTest(unittest.TestCase):
     def assert_one_line_on(self, stderr, path, pattern):
         lines = stderr.splitlines()
         self.assertEqual(len(lines), 1, stderr)
-        prefix = "tessary-convert: '%s': " % path
+        prefix = "tessary-convert: '%s'" % path
         self.assertTrue(lines[0].startswith(prefix), lines[0])
-        self.assertRegex(lines[0][len(prefix):], pattern)
+        rest = lines[0][len(prefix):]
+        self.assertRegex(rest[2:] if rest.startswith(": ") else rest[1:], pattern)
 
     def test_files_convert_and_list(self):
         made = {case.name: self.make(case) for case in CASES}
