@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 5) {
+    // "--help" is a request, not the name of the file to write.
+    if ((argc != 2 && argc != 5) || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: %s OUT.rla [WIDTH HEIGHT OBJECTS]\n", argv[0]);
         return 2;
     }
