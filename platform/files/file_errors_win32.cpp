@@ -34,6 +34,9 @@ int LastSystemError() { return static_cast<int>(::GetLastError()); }
 std::string SystemErrorText(int err) {
     // Windows has no words of its own for a folder given as a file; these are Linux's.
     if (err == kDirectoryNotSupported) return "Is a directory";
+    // Windows's words ("The process cannot access the file because it is being used by another
+    // process") leave the user to guess which process: nearly always a program showing the file.
+    if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) return "it is open in another program";
     wchar_t* text = nullptr;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,

@@ -12,7 +12,7 @@ namespace tessary {
 namespace {
 
 bool IsFolder(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesW(WideName(path).c_str());
+    const DWORD attributes = ::GetFileAttributesW(SystemFileName(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -20,7 +20,7 @@ bool IsFolder(const std::string& path) {
 
 std::optional<std::uint64_t> SizeOfRegularFile(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(WideName(path).c_str(), GetFileExInfoStandard, &data) ||
+    if (!::GetFileAttributesExW(SystemFileName(path).c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
         return std::nullopt;
     return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
@@ -31,7 +31,7 @@ std::optional<std::uint64_t> SizeOfRegularFile(const std::string& path) {
 InputFile::InputFile(std::string path) : path_(std::move(path)) {
     const int inherited = DescriptorNamedBy(path_, StandardInput);
     file_ = inherited >= 0 ? DuplicateInheritedFile(inherited)
-                           : ::CreateFileW(WideName(path_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           : ::CreateFileW(SystemFileName(path_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file_ != kNoFile) return;
     const int err = LastSystemError();

@@ -3,6 +3,7 @@
 #include "file_errors.h"
 #include "temporary_files.h"
 #include "temporary_names.h"
+#include "windows_file_calls.h"
 #include "windows_names.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ void CloseNativeFile(NativeFile file) noexcept { ::CloseHandle(file); }
 
 void OutputFile::OpenNamed(bool seeksBack) {
     target_ = path_;
-    const std::wstring wide = WideName(target_);
+    const std::wstring wide = SystemFileName(target_);
     // Only an open tells a device or a pipe (NUL, CON, \\.\pipe\name) from a file, and a pipe
     // may have one connection to give: the handle is kept when it is one. Asking for write
     // access also refuses, before any work, a file that may not or cannot be written now.
@@ -56,6 +57,9 @@ void OutputFile::OpenNamed(bool seeksBack) {
     if (existing == INVALID_HANDLE_VALUE) {
         const int err = LastSystemError();
         if (err == ERROR_ACCESS_DENIED && IsFolder(wide)) RaiseFileError(FileAction::Create, path_, kSystemErrorIsADirectory);
+        // Another program holding the file open (a PSD open in a paint program) keeps it from
+        // being made anew, which is what the user asked for.
+        if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) RaiseFileError(FileAction::Create, path_, err);
         if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) RaiseFileError(FileAction::Open, path_, err);
     } else if (::GetFileType(existing) != FILE_TYPE_DISK) {
         OpenStraight(existing, seeksBack);
@@ -66,10 +70,14 @@ void OutputFile::OpenNamed(bool seeksBack) {
     CreateTemporary(target_);
 }
 
+CreateFileCall CreateNewFileCall = ::CreateFileW;
+
 // Deleting is shared so that the Ctrl-C handler can remove a temporary file while it is open.
+// The file is hidden until it takes the target's place, so that one left by a hard end does not
+// sit among the user's files.
 NativeFile CreateNewFile(const std::string& path) {
-    return ::CreateFileW(WideName(path).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+    return CreateNewFileCall(SystemFileName(path).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_HIDDEN, nullptr);
 }
 
 OutputFile::~OutputFile() {
@@ -82,7 +90,7 @@ void OutputFile::Abandon() noexcept {
     if (straightFile_ != kNoFile) ::CloseHandle(straightFile_);
     straightFile_ = kNoFile;
     if (temporaryPath_.empty()) return;
-    ::DeleteFileW(WideName(temporaryPath_).c_str());
+    ::DeleteFileW(SystemFileName(temporaryPath_).c_str());
     ForgetTemporaryFile(registration_);
 }
 
@@ -126,7 +134,7 @@ void OutputFile::Close() {
     straightFile_ = kNoFile;
     const NativeFile file = file_;
     file_ = kNoFile;
-    const std::wstring temporary = WideName(temporaryPath_);
+    const std::wstring temporary = SystemFileName(temporaryPath_);
     if (!::CloseHandle(file)) {
         const int err = LastSystemError();
         if (!temporaryPath_.empty()) ::DeleteFileW(temporary.c_str());
@@ -137,7 +145,8 @@ void OutputFile::Close() {
     // The replace call keeps the old file's attributes, access list and creation time; a
     // target that does not exist (any longer) is simply moved into place. Wine's replace call
     // finds the folder only in a full path.
-    const std::wstring target = FullPathName(WideName(target_));
+    const std::wstring target = FullPathName(SystemFileName(target_));
+    ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);  // shown again under its final name
     bool replaced = ::ReplaceFileW(target.c_str(), FullPathName(temporary).c_str(), nullptr,
                                    REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr);
     int err = replaced ? 0 : LastSystemError();

@@ -37,7 +37,7 @@ BOOL WINAPI RemoveOnConsoleEvent(DWORD) {
 }  // namespace
 
 int RegisterTemporaryFile(const std::string& path) {
-    const std::wstring wide = WideName(path);
+    const std::wstring wide = SystemFileName(path);
     if (wide.size() >= kLongestPath) return -1;
     for (int i = 0; i < kSlots; ++i) {
         int free = 0;

@@ -1,5 +1,7 @@
 #include "windows_names.h"
 
+#include "extended_length_names.h"
+
 #include <windows.h>
 
 namespace tessary {
@@ -26,6 +28,13 @@ std::wstring FullPathName(const std::wstring& path) {
     std::wstring full(length, L'\0');
     full.resize(::GetFullPathNameW(path.c_str(), length, full.data(), nullptr));
     return full;
+}
+
+std::wstring SystemFileName(const std::string& utf8) {
+    const std::wstring wide = WideName(utf8);
+    const std::wstring full = FullPathName(wide);
+    // Short names stay as the user gave them, so that devices such as NUL keep their meaning.
+    return NeedsExtendedLength(full) ? ExtendedLengthForm(full) : wide;
 }
 
 }  // namespace tessary

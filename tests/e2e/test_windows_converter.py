@@ -25,6 +25,8 @@ EXE = os.environ["TESSARY_CONVERT_EXE"]
 WINE_RUN = os.environ["TESSARY_WINE_RUN"]
 MAKE_SAMPLE = os.environ["TESSARY_MAKE_SAMPLE"]
 UNIT_TESTS = os.environ["TESSARY_UNIT_TESTS_EXE"]
+HOLD_FILE = os.environ["TESSARY_HOLD_FILE_EXE"]
+WINDOW_EXE = os.environ.get("TESSARY_WINDOW_EXE")
 
 SCENE = disc_scene(130, 40, 5)
 NON_ASCII = "Boîte 球体.rla"
@@ -38,6 +40,11 @@ def run_linux(args, cwd, **kwargs):
 
 def run_windows(args, cwd, **kwargs):
     return subprocess.run([WINE_RUN, EXE, *args], cwd=cwd, capture_output=True, timeout=120, **kwargs)
+
+
+def unix_separators(text):
+    """The names the Windows program makes end their folders with a backslash."""
+    return text.replace(b"\\", b"/")
 
 
 def make_inputs(folder):
@@ -119,11 +126,13 @@ class WindowsConverterTest(unittest.TestCase):
                 stdin = self.read(self.lin, "nodes.rla") if "-" in args[:1] else None
                 linux, windows = run_linux(args, self.lin, input=stdin), run_windows(args, self.win, input=stdin)
                 self.assertEqual(windows.returncode, linux.returncode, windows.stderr.decode())
-                self.assertEqual(windows.stderr, linux.stderr)
+                self.assertEqual(unix_separators(windows.stderr), linux.stderr)
                 if "-j" in args:  # status lines leave as the jobs finish
-                    self.assertEqual(sorted(windows.stdout.splitlines()), sorted(linux.stdout.splitlines()))
-                else:
+                    self.assertEqual(sorted(unix_separators(windows.stdout).splitlines()), sorted(linux.stdout.splitlines()))
+                elif "-" in args:  # a PSD, or nothing
                     self.assertEqual(windows.stdout, linux.stdout)
+                else:
+                    self.assertEqual(unix_separators(windows.stdout), linux.stdout)
                 for name in outputs:
                     self.assertEqual(self.read(self.win, name), self.read(self.lin, name), name)
 
@@ -149,7 +158,7 @@ class WindowsConverterTest(unittest.TestCase):
         linux = run_linux(["-j", "1", "-d", "out"] + shell_order, self.lin)
         windows = run_windows(["-j", "1", "-d", "out", "*.rla"], self.win)
         self.assertEqual(windows.returncode, linux.returncode, windows.stderr)
-        self.assertEqual((windows.stdout, windows.stderr), (linux.stdout, linux.stderr))
+        self.assertEqual((unix_separators(windows.stdout), windows.stderr), (linux.stdout, linux.stderr))
         self.assertEqual(sorted(os.listdir(os.path.join(self.win, "out"))), sorted(os.listdir(os.path.join(self.lin, "out"))))
         for name in os.listdir(os.path.join(self.lin, "out")):
             self.assertEqual(self.read(self.win, "out/" + name), self.read(self.lin, "out/" + name), name)
@@ -158,6 +167,44 @@ class WindowsConverterTest(unittest.TestCase):
         self.assertEqual(unmatched.returncode, 1)
         self.assertEqual(unmatched.stderr, b"tessary-convert: no file matches '*.exr'\n")
         self.assertFalse(os.path.exists(os.path.join(self.win, "scene.psd")), "nothing is converted")
+
+    def test_what_a_windows_user_types(self):
+        rooted = self.win + "/scene.rla"  # Wine's current drive holds the Unix root
+        cases = [
+            ("/? is the help", ["/?"], 0, b"Usage: tessary-convert ", b""),
+            ("/help is a path", ["/help"], 1, b"", b"tessary-convert: cannot open '/help': "),
+            ("/list is a path", ["/list", "scene.rla", "-q"], 1, b"", b"tessary-convert: cannot open '/list': "),
+            ("a path from the drive's root", ["-d", "out", rooted], 0, (rooted + " -> out\\scene.psd\n").encode(), b""),
+            ("names made in a folder", ["-d", "out\\", "scene.rla"], 0, b"scene.rla -> out\\scene.psd\n", b""),
+            ("an error in a folder", ["-d", "out", "damaged.rla"], 1, b"", b"tessary-convert: 'damaged.rla': "),
+        ]
+        for what, args, status, stdout, stderr in cases:
+            with self.subTest(what):
+                result = run_windows(args, self.win)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertTrue(result.stdout.startswith(stdout), result.stdout)
+                self.assertTrue(result.stderr.startswith(stderr), result.stderr)
+
+    def test_a_file_open_in_another_program_says_so_and_is_kept(self):
+        target = os.path.join(self.win, "open.psd")
+        with open(target, "wb") as f:
+            f.write(b"old")
+        holder = subprocess.Popen([WINE_RUN, HOLD_FILE, "open.psd"], cwd=self.win, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE)
+        try:
+            self.assertEqual(holder.stdout.readline().strip(), b"held")
+            result = run_windows(["scene.rla", "-o", "open.psd"], self.win)
+        finally:
+            holder.communicate(timeout=30)
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, b"tessary-convert: cannot create 'open.psd': it is open in another program\n"))
+        self.assertEqual(self.read(self.win, "open.psd"), b"old")
+        self.assertEqual(glob.glob(".tessary-*", root_dir=self.win), [])
+
+    def test_both_programs_declare_long_names(self):
+        for program in [EXE] + ([WINDOW_EXE] if WINDOW_EXE else []):
+            with open(program, "rb") as f:
+                self.assertIn(b"<longPathAware", f.read(), program)
 
     def test_read_only_target_is_refused_and_kept(self):
         target = os.path.join(self.win, "kept.psd")

@@ -6,6 +6,7 @@
 #include "fixture_files.h"
 #include "input_file.h"
 #include "output_file.h"
+#include "windows_file_calls.h"
 #include "windows_names.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <windows.h>
 
 namespace tessary {
@@ -85,6 +87,7 @@ TEST(WindowsFiles, FileHeldOpenWithoutSharingIsError32AndIsLeftAlone) {
         EXPECT_EQ(ErrorCodeOf([&] { Load(file); }), 32);
         EXPECT_EQ(ErrorCodeOf([&] { Save(file, {1, 2, 3}); }), 32);
         EXPECT_EQ(InOutErrorMessage(32), "I/O error 32");
+        EXPECT_EQ(SystemErrorText(ERROR_SHARING_VIOLATION), "it is open in another program");
     }
     EXPECT_EQ(ReadBytes(file), (std::vector<std::uint8_t>{7, 7}));
     EXPECT_EQ(NamesIn(folder.Root()), std::set<std::string>{"busy.psd"});
@@ -210,6 +213,60 @@ TEST(WindowsFiles, SystemReasonsAreTheSystemsWords) {
     EXPECT_EQ(InOutCodeFromSystemError(ERROR_DISK_FULL, ""), kDiskFull);
     EXPECT_EQ(InOutCodeFromSystemError(ERROR_HANDLE_DISK_FULL, ""), kDiskFull);
     EXPECT_EQ(InOutCodeFromSystemError(ERROR_SHARING_VIOLATION, ""), 32);
+}
+
+// Names beyond the calls' 260 characters reach them absolute and prefixed, however the user
+// spelled them; short ones as given.
+TEST(WindowsFiles, LongNamesReachTheSystemPrefixed) {
+    TempFolder folder;
+    const std::string root = Utf8Name(FullPathName(WideName(folder.Root().string())));
+    const std::string deep(120, 'd');
+    const std::string name(150, 'n');
+    wchar_t previous[MAX_PATH];
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    ::SetCurrentDirectoryW(WideName(root).c_str());
+    const struct {
+        std::string given;
+        std::string expected;
+    } table[] = {
+        {"short.psd", "short.psd"},
+        {"NUL", "NUL"},
+        {deep + "\\" + name, "\\\\?\\" + root + "\\" + deep + "\\" + name},        // relative: made absolute
+        {deep + "/" + name, "\\\\?\\" + root + "\\" + deep + "\\" + name},          // forward slashes
+        {".\\x\\..\\" + deep + "\\" + name, "\\\\?\\" + root + "\\" + deep + "\\" + name},  // . and ..
+        {"\\\\?\\" + root + "\\" + name, "\\\\?\\" + root + "\\" + name},  // prefixed already
+    };
+    for (const auto& row : table) EXPECT_EQ(Utf8Name(SystemFileName(row.given)), row.expected) << row.given;
+
+    // And the files are made and read there.
+    ::CreateDirectoryW(WideName(deep).c_str(), nullptr);
+    const std::string path = deep + "\\" + name + ".psd";
+    Save(path, {1, 2, 3});
+    EXPECT_EQ(ReadBytes(root + "\\" + path), (std::vector<std::uint8_t>{1, 2, 3}));
+    ::DeleteFileW(SystemFileName(path).c_str());
+    ::RemoveDirectoryW(WideName(deep).c_str());
+    ::SetCurrentDirectoryW(previous);
+}
+
+// What the file layer asks of CreateFileW for a save's temporary file, which Wine would report
+// hidden anyway for its leading dot.
+DWORD recordedAttributes = 0;
+HANDLE WINAPI RecordingCreateFile(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                                  DWORD attributes, HANDLE model) {
+    recordedAttributes = attributes;
+    return ::CreateFileW(name, access, share, security, disposition, attributes, model);
+}
+
+TEST(WindowsFiles, TemporaryFileIsHiddenUntilItTakesItsName) {
+    TempFolder folder;
+    const CreateFileCall original = std::exchange(CreateNewFileCall, RecordingCreateFile);
+    const std::string target = folder.Path("layers.psd");
+    Save(target, {1, 2, 3});
+    CreateNewFileCall = original;
+    EXPECT_TRUE(recordedAttributes & FILE_ATTRIBUTE_HIDDEN);
+    const DWORD attributes = ::GetFileAttributesW(WideName(target).c_str());
+    EXPECT_FALSE(attributes & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(NamesIn(folder.Root()), std::set<std::string>{"layers.psd"});
 }
 
 }  // namespace
