@@ -197,16 +197,12 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
 
 std::string OutputPathFor(const std::string& input, const CliOptions& options) {
     if (!options.Output.empty()) return options.Output;
-    const auto slash = input.find_last_of(kFolderSeparators);
-    std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
-    const auto dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.resize(dot);
-    name += ".psd";
+    const std::string name = NameWithExtension(input, ".psd");
     if (!options.OutputDir.empty()) {
         const std::string& dir = options.OutputDir;
         return kFolderSeparators.find(dir.back()) != std::string_view::npos ? dir + name : dir + kFolderSeparator + name;
     }
-    return slash == std::string::npos ? name : input.substr(0, slash + 1) + name;
+    return FolderPartOf(input) + name;
 }
 
 }  // namespace tessary

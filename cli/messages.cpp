@@ -18,22 +18,17 @@ std::string Quoted(const std::string& path, bool isOutput) {
 
 namespace {
 
-std::string Reason(const EInOutError& error) {
-    if (error.SystemError != 0) return SystemErrorText(error.SystemError);
-    return error.Action == FileAction::Read ? "unexpected end of file" : SystemErrorText(kSystemErrorDiskFull);
-}
-
 std::string DescribeFileError(const EInOutError& error, const std::string& input) {
     const bool isInput = error.Path == input && error.Action != FileAction::Create && error.Action != FileAction::Write &&
                          error.Action != FileAction::Replace;
     const std::string name = Quoted(error.Path, !isInput);
-    if (error.SystemError == kSystemErrorIsADirectory) return name + ": " + Reason(error);
+    if (error.SystemError == kSystemErrorIsADirectory) return name + ": " + error.Reason;
     switch (error.Action) {
-    case FileAction::Open: return "cannot open " + name + ": " + Reason(error);
-    case FileAction::Create: return "cannot create " + name + ": " + Reason(error);
-    case FileAction::Read: return "error reading " + name + ": " + Reason(error);
-    case FileAction::Write: return "error writing " + name + ": " + Reason(error);
-    case FileAction::Replace: return "cannot replace " + name + ": " + Reason(error);
+    case FileAction::Open: return "cannot open " + name + ": " + error.Reason;
+    case FileAction::Create: return "cannot create " + name + ": " + error.Reason;
+    case FileAction::Read: return "error reading " + name + ": " + error.Reason;
+    case FileAction::Write: return "error writing " + name + ": " + error.Reason;
+    case FileAction::Replace: return "cannot replace " + name + ": " + error.Reason;
     }
     return name + ": " + error.what();
 }

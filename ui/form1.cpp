@@ -1,8 +1,11 @@
 #include "form1.h"
 
+#include "application.h"
 #include "command_worker.h"
 #include "file_identity.h"
+#include "folder_separators.h"
 #include "form1_description.h"
+#include "message_text.h"
 #include "rla_loader.h"
 
 namespace tessary {
@@ -10,6 +13,7 @@ namespace tessary {
 using namespace widgets;
 
 TForm1* Form1 = nullptr;
+
 
 TForm1::TForm1() : TForm("TForm1") {
     Publish("Exit1Click", [this](TComponent* sender) { Exit1Click(sender); });
@@ -48,28 +52,68 @@ void TForm1::LoadFile(const std::string& fileName) {
     LoadChosenFile();
 }
 
+// Once the file is read the window cannot save until it is decoded; meanwhile the field says
+// what is going on, not a verdict. A file the format test refuses is "not supported"; one whose
+// decoding fails keeps its name in the field, beside the error box that says why.
 void TForm1::LoadChosenFile() {
     const std::string fileName = OpenDialog1->FileName();
-    RunCommandWork([&] {
-        LoadRlaFile(converter_, fileName,
-                    LoadSteps{[this] { ShowUnsupported(); }, [this, fileName] { ShowLoaded(fileName); }});
-    });
+    bool read = false, decoded = false;
+    LoadOutcome outcome = LoadOutcome::Unsupported;
+    const auto afterRead = [&] {
+        read = true;
+        ShowLoading(fileName);
+    };
+    const auto afterDecode = [&] {
+        decoded = true;
+        ShowLoaded(fileName);
+    };
+    try {
+        RunCommandWork([&] { outcome = LoadRlaFile(converter_, fileName, LoadSteps{afterRead, afterDecode}); });
+    } catch (Exception& error) {
+        if (read && !decoded) Edit1->SetText(fileName);
+        if (error.Path.empty()) error.Path = fileName;
+        throw;
+    }
+    if (outcome == LoadOutcome::Unsupported) return ShowUnsupported();
+    // What the command line warns of, such as a file with no object IDs giving one layer.
+    std::string notes;
+    for (const std::string& warning : converter_.State.Warnings) notes += "\n" + SentenceCase(warning) + ".";
+    if (!notes.empty()) Application->ShowInformation("'" + fileName + "'" + notes);
 }
 
 // The save command; it leaves the window loaded whatever happens, so the image can be saved again.
 // Saving over the render itself would destroy it, so that is refused as a file that cannot be
 // written. An image whose full-canvas layers a PSD cannot hold is saved in the compact form.
+// The dialog offers the render's own name with .psd. Bars left standing by a failed save would
+// read as a finished one, so they go back to 0 as after a save that succeeds.
 void TForm1::Button4Click(TComponent*) {
     SaveDialog1->SetInitialDir(OpenDialog1->FileName());
+    SaveDialog1->SetFileName(NameWithExtension(loadedFile_, ".psd"));
     if (!SaveDialog1->Execute()) return;
     const std::string path = SaveDialog1->FileName();
-    if (AreSameFile(loadedFile_, path)) RaiseInOutError(kAccessDenied);
-    RunCommandWork([&] {
-        if (FitsFullCanvasLayers(converter_.State))
-            writer_.WritePsd(path);
-        else
-            compactWriter_.WritePsd(path);
-    });
+    if (AreSameFile(loadedFile_, path)) {
+        EInOutError refusal(kAccessDenied, FileAction::Create, path, 0);
+        refusal.Reason = "it is the render being converted, which saving over would destroy";
+        throw refusal;
+    }
+    try {
+        RunCommandWork([&] {
+            if (FitsFullCanvasLayers(converter_.State))
+                writer_.WritePsd(path);
+            else
+                compactWriter_.WritePsd(path);
+        });
+    } catch (...) {
+        ProgressBar1->SetPosition(0);
+        ProgressBar2->SetPosition(0);
+        throw;
+    }
+}
+
+void TForm1::ShowLoading(const std::string& fileName) {
+    Button4->SetEnabled(false);
+    Edit1->SetEnabled(false);
+    Edit1->SetText("Loading '" + fileName.substr(FolderPartOf(fileName).size()) + "'\u2026");
 }
 
 void TForm1::ShowUnsupported() {

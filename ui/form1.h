@@ -54,6 +54,7 @@ public:
 
 private:
     void LoadChosenFile();
+    void ShowLoading(const std::string& fileName);
     void ShowUnsupported();
     void ShowLoaded(const std::string& fileName);
 

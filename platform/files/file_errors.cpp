@@ -5,9 +5,15 @@ namespace tessary {
 
 EInOutError::EInOutError(int errorCode) : Exception(InOutErrorMessage(errorCode)), ErrorCode(errorCode) {}
 
+// Without an error number from the system, the file layer found a short transfer itself.
 EInOutError::EInOutError(int errorCode, FileAction action, std::string path, int systemError)
-    : Exception(InOutErrorMessage(errorCode)), ErrorCode(errorCode), Action(action), Path(std::move(path)),
-      SystemError(systemError) {}
+    : Exception(InOutErrorMessage(errorCode)), ErrorCode(errorCode), Action(action), SystemError(systemError) {
+    Path = std::move(path);
+    if (systemError != 0)
+        Reason = SystemErrorText(systemError);
+    else
+        Reason = action == FileAction::Read ? "unexpected end of file" : SystemErrorText(kSystemErrorDiskFull);
+}
 
 EOutOfMemory::EOutOfMemory() : Exception("Out of memory") {}
 

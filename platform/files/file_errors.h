@@ -9,6 +9,10 @@ namespace tessary {
 class Exception : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // The file the error concerns, as the user named it, and why in the system's words; empty
+    // where not known. The window shows them under the message.
+    std::string Path;
+    std::string Reason;
 };
 
 // Error numbers of the file layer, as the user-facing message table knows them.
@@ -24,15 +28,14 @@ enum InOutErrorCode : int {
 // What the file layer was doing when a call failed; the command line says it in words.
 enum class FileAction { Open, Create, Read, Write, Replace };
 
-// Its message is the table's, which the window shows; the other fields let the command line
-// name the file and give the system's own reason.
+// Its message is the table's, which the window shows above the file and the reason; the other
+// fields let the command line say what was being done.
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int errorCode);
     EInOutError(int errorCode, FileAction action, std::string path, int systemError);
     int ErrorCode;
     FileAction Action = FileAction::Open;
-    std::string Path;     // the file as the user named it; empty when not known
     int SystemError = 0;  // the system's error number; 0 when the file layer found the fault itself
 };
 

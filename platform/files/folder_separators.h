@@ -22,4 +22,13 @@ inline std::string FolderPartOf(const std::string& path) {
     return separator == std::string::npos ? "" : path.substr(0, separator + 1);
 }
 
+// The name part of `path` with its extension replaced: "dir/shot.0001.rla" and ".psd" give
+// "shot.0001.psd"; a name that only begins with a dot keeps it whole.
+inline std::string NameWithExtension(const std::string& path, const std::string& extension) {
+    std::string name = path.substr(FolderPartOf(path).size());
+    const auto dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return name + extension;
+}
+
 }  // namespace tessary

@@ -1,6 +1,8 @@
 #include "application.h"
 
+#include "file_errors.h"
 #include "form.h"
+#include "message_text.h"
 
 #include <cctype>
 
@@ -32,8 +34,15 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    dialogs_->ShowErrorBox(MainForm(), title_, std::string(error.what()) + '.');
+    std::string text = std::string(error.what()) + '.';
+    if (const auto* known = dynamic_cast<const Exception*>(&error)) {
+        if (!known->Path.empty()) text += "\n'" + known->Path + "'";
+        if (!known->Reason.empty()) text += "\n" + SentenceCase(known->Reason);
+    }
+    dialogs_->ShowErrorBox(MainForm(), title_, text);
 }
+
+void TApplication::ShowInformation(const std::string& text) { dialogs_->ShowInformationBox(MainForm(), title_, text); }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
 

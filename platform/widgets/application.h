@@ -47,7 +47,9 @@ public:
     // Runs an event handler. An error that leaves it is shown and the loop goes on; a close
     // requested while the handler's work ran is carried out afterwards.
     void Dispatch(const std::function<void()>& handler);
+    // The error's message with its full stop, then the file it concerns and why, where known.
     void ShowException(const std::exception& error);
+    void ShowInformation(const std::string& text);
     // Runs `handler` as an event handler once the message loop has started.
     void Queue(std::function<void()> handler);
     // Keeps a request to close the main form until the running handler has finished, so a file

@@ -30,6 +30,8 @@ public:
     // The full name the user confirmed, or nothing when the dialog was cancelled.
     virtual std::optional<std::string> RunFileDialog(TForm* owner, const FileDialogRequest& request) = 0;
     virtual void ShowErrorBox(TForm* owner, const std::string& caption, const std::string& text) = 0;
+    // The same with the information icon: something the user should know, not a failure.
+    virtual void ShowInformationBox(TForm* owner, const std::string& caption, const std::string& text) = 0;
 };
 
 }  // namespace tessary::widgets

@@ -48,12 +48,20 @@ protected:
                                               QLatin1Char('\n') + rule);
     }
 };
+
+
+void ShowBox(TForm* owner, QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
+    CopyableMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, WidgetOf(owner));
+    box.exec();
+}
 }  // namespace
 
 void QtDialogHost::ShowErrorBox(TForm* owner, const std::string& caption, const std::string& text) {
-    CopyableMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
-                           WidgetOf(owner));
-    box.exec();
+    ShowBox(owner, QMessageBox::Critical, caption, text);
+}
+
+void QtDialogHost::ShowInformationBox(TForm* owner, const std::string& caption, const std::string& text) {
+    ShowBox(owner, QMessageBox::Information, caption, text);
 }
 
 }  // namespace tessary::widgets

@@ -62,4 +62,8 @@ void Win32DialogHost::ShowErrorBox(TForm* owner, const std::string& caption, con
     ::MessageBoxW(OwnerWindow(owner), WideName(text).c_str(), WideName(caption).c_str(), MB_OK | MB_ICONERROR);
 }
 
+void Win32DialogHost::ShowInformationBox(TForm* owner, const std::string& caption, const std::string& text) {
+    ::MessageBoxW(OwnerWindow(owner), WideName(text).c_str(), WideName(caption).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
 }  // namespace tessary::widgets

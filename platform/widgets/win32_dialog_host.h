@@ -9,6 +9,7 @@ class Win32DialogHost : public DialogHost {
 public:
     std::optional<std::string> RunFileDialog(TForm* owner, const FileDialogRequest& request) override;
     void ShowErrorBox(TForm* owner, const std::string& caption, const std::string& text) override;
+    void ShowInformationBox(TForm* owner, const std::string& caption, const std::string& text) override;
 };
 
 }  // namespace tessary::widgets

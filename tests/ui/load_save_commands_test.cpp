@@ -5,6 +5,7 @@
 #include "rla_loader.h"
 
 #include <QDropEvent>
+#include <QProgressBar>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -17,6 +18,11 @@ Q_DECLARE_METATYPE(tessary::test::WindowState)
 namespace {
 
 const QString kCaption = QStringLiteral("Tessary V1.0 (alpha)");
+
+// An error box's text: the message with its full stop, then the file and the system's reason.
+QString BoxText(const char* message, const QString& file, const char* reason) {
+    return QString::fromUtf8(message) + QStringLiteral("\n'") + file + QStringLiteral("'\n") + QString::fromUtf8(reason);
+}
 
 // The core's own output for a file, as an oracle for what the window saves.
 class FixedOption : public ConversionLink {
@@ -93,7 +99,7 @@ private slots:
     void load_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("answer");  // empty: the open dialog is cancelled
-        QTest::addColumn<QString>("to");      // "unchanged", "unsupported" or "loaded"
+        QTest::addColumn<QString>("to");      // "unchanged", "unsupported", "damaged" or "loaded"
         QTest::addColumn<QString>("error");   // text of the error box; empty: none
 
         const QString unknownFolder = Path(QStringLiteral("no such folder/scene.rla"));
@@ -105,12 +111,12 @@ private slots:
         };
         const Row rows[] = {
             {"cancelled", QString(), "unchanged", QString()},
-            {"missing file", MissingFile(), "unchanged", QStringLiteral("File not found.")},
-            {"missing folder", unknownFolder, "unchanged", QStringLiteral("Invalid filename.")},
+            {"missing file", MissingFile(), "unchanged", BoxText("File not found.", MissingFile(), "No such file or directory")},
+            {"missing folder", unknownFolder, "unchanged", BoxText("Invalid filename.", unknownFolder, "No such file or directory")},
             {"416 bytes", ShortFile(), "unsupported", QString()},
             {"no format mark", WrongMarkFile(), "unsupported", QString()},
             {"good file", OtherGoodFile(), "loaded", QString()},
-            {"decoding error", DamagedFile(), "unsupported", QStringLiteral("*")},
+            {"decoding error", DamagedFile(), "damaged", QStringLiteral("*")},
         };
         for (const char* from : {"initial", "loaded", "unsupported"})
             for (const Row& row : rows)
@@ -131,6 +137,8 @@ private slots:
 
         if (to == QLatin1String("unchanged")) QCOMPARE(Observe(form), before);
         if (to == QLatin1String("unsupported")) QCOMPARE(Observe(form), UnsupportedState());
+        // Not saveable, yet the field names the file, whose fault the box tells.
+        if (to == QLatin1String("damaged")) QCOMPARE(Observe(form), (WindowState{false, false, answer}));
         if (to == QLatin1String("loaded")) QCOMPARE(Observe(form), LoadedState(answer));
         if (error.isEmpty()) {
             QCOMPARE(Dialogs().ErrorBoxes.size(), 0u);
@@ -138,15 +146,28 @@ private slots:
             QCOMPARE(Dialogs().ErrorBoxes.size(), 1u);
             QCOMPARE(Dialogs().ErrorBoxes[0].Caption, kCaption);
             if (error == QLatin1String("*")) {
-                // The decoder's own message, with the full stop the box adds.
+                // The decoder's own message, with the full stop the box adds, and the file.
                 QVERIFY(Dialogs().ErrorBoxes[0].Text.startsWith(QLatin1String("Damaged RLA file: ")));
-                QVERIFY(Dialogs().ErrorBoxes[0].Text.endsWith(QLatin1String("file.")));
+                QVERIFY(Dialogs().ErrorBoxes[0].Text.endsWith(QLatin1String("file.\n'") + answer + QLatin1Char('\'')));
             } else {
                 QCOMPARE(Dialogs().ErrorBoxes[0].Text, error);
             }
         }
         QCOMPARE(form.ProgressBar1->Position(), 0);
         QCOMPARE(form.ProgressBar2->Position(), 0);
+    }
+
+    // While a file loads the field says so: a good file is no "File Type Not Supported".
+    void fieldTellsOfTheLoadWhileItRuns() {
+        TForm1 form;
+        QStringList shown;
+        QObject::connect(qobject_cast<QProgressBar*>(form.ProgressBar1->Widget()), &QProgressBar::valueChanged,
+                         [&] { shown.append(Observe(form).StatusText); });
+        Load(form, OtherGoodFile());
+        QVERIFY(!shown.isEmpty());
+        shown.removeDuplicates();
+        QCOMPARE(shown, QStringList{QStringLiteral("Loading 'other scene.rla'\u2026")});
+        QCOMPARE(Observe(form), LoadedState(OtherGoodFile()));
     }
 
     void openDialogIsSetUpAsDescribed() {
@@ -174,9 +195,14 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("cancelled") << QString() << false << QString();
         QTest::newRow("written") << Path(QStringLiteral("out.psd")) << true << QString();
-        QTest::newRow("missing folder") << Path(QStringLiteral("no such folder/out.psd")) << false
-                                        << QStringLiteral("Invalid filename.");
-        QTest::newRow("onto a folder") << folder_.path() << false << QStringLiteral("File access denied.");
+        const QString unknownFolder = Path(QStringLiteral("no such folder/out.psd"));
+        QTest::newRow("missing folder") << unknownFolder << false
+                                        << BoxText("Invalid filename.", unknownFolder, "No such file or directory");
+        QTest::newRow("onto a folder") << folder_.path() << false
+                                       << BoxText("File access denied.", folder_.path(), "Is a directory");
+        // A device that takes no byte fails the save after the bars have moved: they go back to 0.
+        QTest::newRow("full device") << QStringLiteral("/dev/full") << false
+                                     << BoxText("Disk full.", QStringLiteral("/dev/full"), "No space left on device");
     }
 
     void saveOutcomes() {
@@ -210,6 +236,7 @@ private slots:
         const widgets::FileDialogRequest& request = Dialogs().Requests.back();
         QCOMPARE(request.Kind, widgets::FileDialogRequest::Purpose::Save);
         QCOMPARE(request.InitialDir, MissingFile().toStdString());
+        QCOMPARE(request.FileName, std::string("scene.psd"));  // the render's name, offered in that folder
         QCOMPARE(request.DefaultExt, std::string("psd"));
         QCOMPARE(request.Filter, std::string("Photoshop Files.|*.PSD"));
         QVERIFY(request.Title.empty());
@@ -282,7 +309,7 @@ private slots:
                                        << "unchanged" << QString();
         QTest::addRow("text") << QList<QUrl>{} << OtherGoodFile() << "unchanged" << QString();
         QTest::addRow("missing file") << QList<QUrl>{QUrl::fromLocalFile(MissingFile())} << QString() << "unchanged"
-                                      << QStringLiteral("File not found.");
+                                      << BoxText("File not found.", MissingFile(), "No such file or directory");
     }
 
     void drop() {
@@ -320,7 +347,8 @@ private slots:
         Save(form, GoodFile());
         QCOMPARE(ReadFile(GoodFile()), render);
         QCOMPARE(Dialogs().ErrorBoxes.size(), 1u);
-        QCOMPARE(Dialogs().ErrorBoxes.front().Text, QStringLiteral("File access denied."));
+        QCOMPARE(Dialogs().ErrorBoxes.front().Text,
+                 BoxText("File access denied.", GoodFile(), "It is the render being converted, which saving over would destroy"));
         QCOMPARE(Observe(form), LoadedState(GoodFile()));
     }
 

@@ -19,6 +19,7 @@ void ScriptedDialogs::Clear() {
     answers_.clear();
     Requests.clear();
     ErrorBoxes.clear();
+    InformationBoxes.clear();
     Owners.clear();
 }
 
@@ -35,6 +36,11 @@ std::optional<std::string> ScriptedDialogs::RunFileDialog(widgets::TForm* owner,
 
 void ScriptedDialogs::ShowErrorBox(widgets::TForm* owner, const std::string& caption, const std::string& text) {
     ErrorBoxes.push_back({QString::fromStdString(caption), QString::fromStdString(text)});
+    Owners.push_back(owner);
+}
+
+void ScriptedDialogs::ShowInformationBox(widgets::TForm* owner, const std::string& caption, const std::string& text) {
+    InformationBoxes.push_back({QString::fromStdString(caption), QString::fromStdString(text)});
     Owners.push_back(owner);
 }
 

@@ -29,10 +29,12 @@ public:
 
     std::optional<std::string> RunFileDialog(widgets::TForm* owner, const widgets::FileDialogRequest& request) override;
     void ShowErrorBox(widgets::TForm* owner, const std::string& caption, const std::string& text) override;
+    void ShowInformationBox(widgets::TForm* owner, const std::string& caption, const std::string& text) override;
 
     std::vector<widgets::FileDialogRequest> Requests;
     std::vector<widgets::TForm*> Owners;  // of every dialog and box, in the order shown
     std::vector<ErrorBox> ErrorBoxes;
+    std::vector<ErrorBox> InformationBoxes;
 
 private:
     std::deque<std::optional<QString>> answers_;
