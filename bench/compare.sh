@@ -37,7 +37,7 @@ command -v iinfo >/dev/null && command -v convert >/dev/null && command -v bc >/
     if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
     $as_root apt-get install -y -q --no-install-recommends openimageio-tools imagemagick time bc parallel >/dev/null
 }
-scripts/install-deps.sh
+scripts/install-deps.sh test
 if [ -n "${TESSARY_BUILD:-}" ]; then
     build_dir=$(cd "$TESSARY_BUILD" && pwd)
 else

@@ -3,8 +3,8 @@
 # no display answers, converts the sample with tessary-convert instead.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-scripts/build.sh release
+scripts/install-deps.sh run
+scripts/build.sh programs
 mkdir -p out
 build/tools/tessary-make-sample out/sample.rla
 echo "A sample render to load: $(pwd)/out/sample.rla"

@@ -4,7 +4,7 @@
 # save paths for a minute.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 scripts/build.sh release
 ctest --test-dir build --output-on-failure -j2
 scripts/build.sh windows
