@@ -14,11 +14,14 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from psd_expectations import assert_psd_shows  # noqa: E402
+from x_display import differing_share  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
-from x_display import (ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BUTTON, SAVE_DIALOG,  # noqa: E402
-                       Display, contents, replaced, saved, unpainted_regions)
+from x_display import (BARS, ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BUTTON,  # noqa: E402
+                       SAVE_DIALOG, STATUS_FIELD, Display, contents, no_id_render, replaced, same_pixels, saved,
+                       unpainted_regions)
 
 PROGRAM = os.environ["TESSARY"]
+MAKE_SAMPLE = os.environ["TESSARY_MAKE_SAMPLE"]
 DRAG_SOURCE = os.environ["TESSARY_DRAG_SOURCE"]
 
 # Centres of the other controls in the form's design units (the window scales them with its font).
@@ -66,7 +69,8 @@ class Tessary:
         if text is None:
             self.display.x("xdotool", "key", "Escape", check=True)
         else:
-            self.display.x("xdotool", "type", "--delay", "2", text, check=True)
+            if text:  # an empty answer takes the name the dialog offers
+                self.display.x("xdotool", "type", "--delay", "2", text, check=True)
             # The name field's completion list follows the typing; on a slow machine (or under
             # the sanitizers) it may still be open and would take the Return for itself.
             time.sleep(0.5)
@@ -129,6 +133,11 @@ class Tessary:
         while (text := self.status_text()) != expected and time.time() < deadline:
             time.sleep(0.2)
         return text
+
+    def grab(self, box=None):
+        """The window's picture, or the part of it that a box of design units covers."""
+        picture = self.display.grab(self.window)
+        return picture.crop(tuple(round(v * self.scale) for v in box)) if box else picture
 
     def save_enabled(self):
         self.click(SAVE_BUTTON)
@@ -229,6 +238,59 @@ class WindowOnDisplayTest(unittest.TestCase):
         app.save(second, replace=True)
         assert_psd_shows(self, replaced(second, old), self.other_scene, force_background=True)
         self.assertEqual(sorted(os.listdir(self.dir)), listing, "a file was left behind")
+
+        app.close()
+        self.assertEqual(app.finish()[0], 0)
+
+    def test_messages_name_the_file_and_the_field_tells_the_load(self):
+        app = self.app = Tessary(self.display)
+        missing = os.path.join(self.dir, "missing.rla")
+        app.load(missing)
+        self.assertIn("File not found.\n'%s'\nNo such file or directory" % missing, app.error_box())
+
+        app.load(self.text)  # refused by the format test: the one case of "File Type Not Supported"
+        self.assertIsNone(app.error_box(timeout=1))
+        unsupported = app.grab(STATUS_FIELD)
+
+        # A file that decodes for a while: the field never says "not supported" meanwhile.
+        big = os.path.join(self.dir, "big.rla")
+        subprocess.run([MAKE_SAMPLE, big, "4000", "3000", "60"], check=True)
+        app.click(LOAD_BUTTON)
+        app.answer_dialog(OPEN_DIALOG, big)
+        seen = [app.grab(STATUS_FIELD)]
+        deadline = time.time() + 60
+        while app.status_text() != big and time.time() < deadline:
+            seen.append(app.grab(STATUS_FIELD))
+        self.assertFalse([shot for shot in seen if not differing_share(shot, unsupported)],
+                         "the field said the file was not supported while it loaded")
+
+        damaged = self.write("damaged.rla", encode_rla(self.scene)[:2000])
+        app.load(damaged)
+        box = app.error_box()
+        self.assertIn("Damaged RLA file: ", box)
+        self.assertIn("\n'%s'" % damaged, box)
+        self.assertTrue(differing_share(app.grab(STATUS_FIELD), unsupported), "the field said not supported")
+        self.assertFalse(app.save_enabled())
+
+        no_id = self.write("no-id.rla", no_id_render())
+        app.load(no_id)
+        self.assertIn("'%s'\nNo object ID channel, one layer." % no_id, app.error_box())  # an information box
+        self.assert_alive_and(no_id)
+
+        # The dialog offers the render's name in its folder; the bars stand at 0 after a failure.
+        app.load(self.good)
+        self.assert_alive_and(self.good)
+        idle = app.grab()
+        app.click(SAVE_BUTTON)
+        app.answer_dialog(SAVE_DIALOG, "")
+        assert_psd_shows(self, saved(os.path.join(self.dir, "scene.psd")), self.scene)
+        full = os.path.join(self.dir, "full.psd")
+        os.symlink("/dev/full", full)  # a disk that takes no byte: the save fails once the bars have moved
+        app.save(full, replace=True)
+        self.assertIn("Disk full.\n'%s'\nNo space left on device" % full, app.error_box())
+        after = app.grab()
+        for bar in BARS:
+            self.assertTrue(same_pixels(idle, after, tuple(round(v * app.scale) for v in bar)), "a bar stayed up")
 
         app.close()
         self.assertEqual(app.finish()[0], 0)

@@ -19,6 +19,9 @@ LOAD_BUTTON = (60, 16)
 SAVE_BUTTON = (170, 16)
 # Parts of the main window that a save does not change: the buttons, the labels, the group boxes.
 STILL_REGIONS = [(0, 0, 228, 30), (0, 74, 228, 94), (0, 106, 228, 250)]
+# The status field and the two progress bars, as boxes of the client area in design units.
+STATUS_FIELD = (8, 32, 220, 53)
+BARS = [(8, 64, 220, 73), (8, 96, 220, 105)]
 
 
 class Display:
@@ -127,6 +130,17 @@ def differing_share(a, b):
     """The share of pixels that differ between two pictures of the same size."""
     difference = np.asarray(ImageChops.difference(a, b)).any(axis=2)
     return difference.mean()
+
+
+def same_pixels(a, b, box):
+    return differing_share(a.crop(box), b.crop(box)) == 0
+
+
+def no_id_render():
+    """A 3ds Max render without any object ID channel: the window loads it as one layer and says so."""
+    import max_rla_writer as mrw
+    layout = mrw.Layout(letters="ZL")
+    return mrw.encode(layout, mrw.make_scene(layout, 40, 30, object_ids=(0,)))
 
 
 def unpainted_regions(display, window, idle, place, timeout=5):
