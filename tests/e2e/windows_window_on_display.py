@@ -15,13 +15,16 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from psd_expectations import assert_psd_shows  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
-from x_display import (ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BUTTON, SAVE_DIALOG,  # noqa: E402
-                       Display, contents, replaced, saved, unpainted_regions)
+from x_display import (BARS, ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BUTTON,  # noqa: E402
+                       SAVE_DIALOG, STATUS_FIELD, Display, contents, differing_share, no_id_render, replaced,
+                       same_pixels, saved, unpainted_regions)
 
 PROGRAM = os.environ["TESSARY_EXE"]
 WINE_RUN = os.environ["TESSARY_WINE_RUN"]
 SCREENSHOT = os.environ["TESSARY_SCREENSHOT"]
 DRAG_SOURCE = os.environ["TESSARY_DRAG_SOURCE"]
+HOLD_FILE = os.environ["TESSARY_HOLD_FILE_EXE"]
+READ_BOX = os.environ["TESSARY_READ_BOX_EXE"]
 
 # Wine draws a tool window's frame itself (no window-manager decoration): 3-pixel borders and
 # a small caption around the 228 x 250 client area.
@@ -106,9 +109,10 @@ class WindowsWindowTest(unittest.TestCase):
         if text is None:
             self.display.x("xdotool", "key", "Escape", check=True)
         else:
-            # The name field offers the last name chosen; the user types over it.
-            self.display.x("xdotool", "key", "End", "shift+Home", "Delete", check=True)
-            self.display.x("xdotool", "type", "--delay", "20", text, check=True)
+            # The name field offers a name; the user types over it, or takes it with "".
+            if text:
+                self.display.x("xdotool", "key", "End", "shift+Home", "Delete", check=True)
+                self.display.x("xdotool", "type", "--delay", "20", text, check=True)
             time.sleep(0.5)
             # The button's access key: Return would only close the completion list that a name
             # matching the folder's files opens. A key that arrives while the list is still
@@ -143,6 +147,76 @@ class WindowsWindowTest(unittest.TestCase):
         self.assertTrue(self.display.wait_gone(question), "the question stayed open")
         if not replace:
             self.assertIn(dialog, self.display.windows("."), "saying no closed the dialog")
+
+    def box_text(self):
+        """The text of the message box that opens next, after pressing OK on it."""
+        box = self.wait_error_box()
+        self.assertIsNotNone(box, "no message box")
+        read = subprocess.run([WINE_RUN, READ_BOX, "Tessary V1.0 (alpha)"], capture_output=True, timeout=60)
+        self.assertEqual(read.returncode, 0, "the box could not be read")
+        self.display.x("xdotool", "windowactivate", "--sync", box)
+        time.sleep(0.5)
+        self.display.x("xdotool", "key", "Return", check=True)
+        self.assertTrue(self.display.wait_gone(box), "the box stayed open")
+        return read.stdout.decode().replace("\r\n", "\n")
+
+    def field(self):
+        return self.display.grab(self.window).crop(self.in_window(STATUS_FIELD))
+
+    def test_messages_name_the_file_and_the_field_tells_the_load(self):
+        folder = self.folder.name
+        missing = windows_name(os.path.join(folder, "missing.rla"))
+        self.answer(self.open_dialog(LOAD_BUTTON, OPEN_DIALOG), missing)
+        self.assertRegex(self.box_text(), "File not found\\.\n'%s'\n\\w" % missing.replace("\\", "\\\\"))
+
+        notes = os.path.join(folder, "notes.rla")
+        with open(notes, "wb") as out:
+            out.write(b"not a render\n" * 40)
+        self.answer(self.open_dialog(LOAD_BUTTON, OPEN_DIALOG), windows_name(notes))
+        time.sleep(1)
+        unsupported = self.field()
+
+        damaged = os.path.join(folder, "damaged.rla")
+        with open(damaged, "wb") as out:
+            out.write(encode_rla(self.scene)[:2000])
+        self.answer(self.open_dialog(LOAD_BUTTON, OPEN_DIALOG), windows_name(damaged))
+        text = self.box_text()
+        self.assertIn("Damaged RLA file: ", text)
+        self.assertIn("\n'%s'" % windows_name(damaged), text)
+        self.assertTrue(differing_share(self.field(), unsupported), "the field said not supported")
+
+        no_id = os.path.join(folder, "no-id.rla")
+        with open(no_id, "wb") as out:
+            out.write(no_id_render())
+        self.answer(self.open_dialog(LOAD_BUTTON, OPEN_DIALOG), windows_name(no_id))
+        self.assertIn("'%s'\nNo object ID channel, one layer." % windows_name(no_id), self.box_text())
+
+        # The dialog offers the render's own name, beside it.
+        self.answer(self.open_dialog(LOAD_BUTTON, OPEN_DIALOG), windows_name(self.render))
+        time.sleep(1)
+        idle = self.display.grab(self.window)
+        self.answer(self.open_dialog(SAVE_BUTTON, SAVE_DIALOG), "", "alt+s")
+        assert_psd_shows(self, saved(os.path.join(folder, "frame.psd")), self.scene)
+
+        # A PSD open in another program: the table's first line, then the file and why.
+        holder = subprocess.Popen([WINE_RUN, HOLD_FILE, "frame.psd"], cwd=folder, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE)
+        try:
+            self.assertEqual(holder.stdout.readline().strip(), b"held")
+            self.answer(self.open_dialog(SAVE_BUTTON, SAVE_DIALOG), "", "alt+s", replace=True)
+            self.assertIn("I/O error 32.\n'%s'\nIt is open in another program" % windows_name(os.path.join(folder, "frame.psd")),
+                          self.box_text())
+        finally:
+            holder.communicate(timeout=30)
+
+        # A disk that takes no byte fails the save once the bars have moved: they go back to 0.
+        full = os.path.join(folder, "full.psd")
+        os.symlink("/dev/full", full)
+        self.answer(self.open_dialog(SAVE_BUTTON, SAVE_DIALOG), windows_name(full), "alt+s")
+        self.assertIn("Disk full.\n'%s'" % windows_name(full), self.box_text())
+        after = self.display.grab(self.window)
+        for bar in BARS:
+            self.assertTrue(same_pixels(idle, after, self.in_window(bar)), "a bar stayed up")
 
     def test_a_user_loads_saves_meets_an_error_and_closes(self):
         size = self.display.x("xdotool", "getwindowgeometry", self.window)
