@@ -111,7 +111,9 @@ std::string BatchProgress::Clearing(const std::string& shown, bool escapes) {
     if (escapes) return "\r\033[K";
     // One space a character: bytes that continue a UTF-8 character take no column.
     const auto columns = std::count_if(shown.begin(), shown.end(), [](char c) { return (c & 0xC0) != 0x80; });
-    return "\r" + std::string(static_cast<std::size_t>(columns), ' ') + "\r";
+    std::string spaces(static_cast<std::size_t>(columns) + 2, ' ');
+    spaces.front() = spaces.back() = '\r';
+    return spaces;
 }
 
 void BatchProgress::Draw() {
