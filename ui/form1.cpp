@@ -76,9 +76,10 @@ void TForm1::LoadChosenFile() {
     }
     if (outcome == LoadOutcome::Unsupported) return ShowUnsupported();
     // What the command line warns of, such as a file with no object IDs giving one layer.
-    std::string notes;
-    for (const std::string& warning : converter_.State.Warnings) notes += "\n" + SentenceCase(warning) + ".";
-    if (!notes.empty()) Application->ShowInformation("'" + fileName + "'" + notes);
+    if (converter_.State.Warnings.empty()) return;
+    std::string text = "'" + fileName + "'";
+    for (const std::string& warning : converter_.State.Warnings) text.append("\n").append(SentenceCase(warning)).append(".");
+    Application->ShowInformation(text);
 }
 
 // The save command; it leaves the window loaded whatever happens, so the image can be saved again.

@@ -36,8 +36,8 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
 void TApplication::ShowException(const std::exception& error) {
     std::string text = std::string(error.what()) + '.';
     if (const auto* known = dynamic_cast<const Exception*>(&error)) {
-        if (!known->Path.empty()) text += "\n'" + known->Path + "'";
-        if (!known->Reason.empty()) text += "\n" + SentenceCase(known->Reason);
+        if (!known->Path.empty()) text.append("\n'").append(known->Path).append("'");
+        if (!known->Reason.empty()) text.append("\n").append(SentenceCase(known->Reason));
     }
     dialogs_->ShowErrorBox(MainForm(), title_, text);
 }
