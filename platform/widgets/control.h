@@ -33,6 +33,13 @@ public:
     const FontSettings& Font() const { return font_; }
     const std::optional<TColor>& Colour() const { return colour_; }
 
+protected:
+#ifdef _WIN32
+    // Puts `widget` in place of the control's window, which is destroyed: Win32 fixes some
+    // styles of a control when the window is made.
+    void ReplaceWidget(NativeWidget widget);
+#endif
+
 private:
     void SetTabStop(bool tabStop);
 

@@ -5,10 +5,17 @@
 #include "windows_names.h"
 
 #include <commctrl.h>
+#include <uxtheme.h>
 
 namespace tessary::widgets {
 
 TControl::TControl(std::string name, NativeWidget widget) : TComponent(std::move(name)), widget_(widget) {
+    ::SetWindowLongPtrW(widget_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+void TControl::ReplaceWidget(NativeWidget widget) {
+    ::DestroyWindow(widget_);
+    widget_ = widget;
     ::SetWindowLongPtrW(widget_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
@@ -62,10 +69,13 @@ void ShowHint(HWND control, const std::string& hint) {
 }  // namespace
 
 // A control takes its parent's font unless it names one of its own; colours are painted as
-// the parent asks for them (WM_CTLCOLOR*).
+// the parent asks for them (WM_CTLCOLOR*). A control drawn in the visual style takes its text
+// colour from the style and ignores the parent's, so one with a colour of its own is drawn
+// without the style.
 void TControl::Loaded() {
     const auto inherited = reinterpret_cast<HFONT>(::SendMessageW(::GetParent(widget_), WM_GETFONT, 0, 0));
     const bool ownFont = font_.Name || font_.Height || font_.Bold;
+    if (font_.Colour) ::SetWindowTheme(widget_, L"", L"");
     ::SendMessageW(widget_, WM_SETFONT, reinterpret_cast<WPARAM>(ownFont ? MakeFont(font_, inherited) : inherited), FALSE);
     if (!ctl3d_) {
         const LONG_PTR extended = ::GetWindowLongPtrW(widget_, GWL_EXSTYLE);

@@ -18,6 +18,43 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
+namespace {
+// A device context of the window with the window's font chosen in it.
+class FontContext {
+public:
+    explicit FontContext(HWND window)
+        : window_(window), dc_(::GetDC(window)),
+          old_(::SelectObject(dc_, reinterpret_cast<HGDIOBJ>(::SendMessageW(window, WM_GETFONT, 0, 0)))) {}
+    ~FontContext() {
+        ::SelectObject(dc_, old_);
+        ::ReleaseDC(window_, dc_);
+    }
+    FontContext(const FontContext&) = delete;
+    FontContext& operator=(const FontContext&) = delete;
+    HDC Dc() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+    HGDIOBJ old_;
+};
+}  // namespace
+
+SIZE TextExtent(HWND window, const std::wstring& text) {
+    const FontContext context(window);
+    SIZE size{};
+    ::GetTextExtentPoint32W(context.Dc(), text.c_str(), static_cast<int>(text.size()), &size);
+    return size;
+}
+
+int CharactersThatFit(HWND window, const std::wstring& text, int width) {
+    const FontContext context(window);
+    int fit = 0;
+    SIZE size{};
+    ::GetTextExtentExPointW(context.Dc(), text.c_str(), static_cast<int>(text.size()), width, &fit, nullptr, &size);
+    return fit;
+}
+
 std::string WindowTextUtf8(HWND window) { return Utf8Name(WindowText(window)); }
 
 void SetWindowTextUtf8(HWND window, const std::string& text) { ::SetWindowTextW(window, WideName(text).c_str()); }

@@ -16,6 +16,10 @@ HWND ApplicationWindow();
 HWND CreateChild(const wchar_t* windowClass, DWORD style, DWORD extendedStyle, HWND parent);
 
 std::wstring WindowText(HWND window);
+// The size of `text` in the window's font.
+SIZE TextExtent(HWND window, const std::wstring& text);
+// How many characters from the start of `text` fit in `width` pixels of the window's font.
+int CharactersThatFit(HWND window, const std::wstring& text, int width);
 std::string WindowTextUtf8(HWND window);
 void SetWindowTextUtf8(HWND window, const std::string& text);
 

@@ -3,7 +3,8 @@ xdotool through the system's own file dialogs and message box, as a user would d
 
 Environment: TESSARY_EXE (tessary.exe), TESSARY_WINE_RUN (scripts/wine-run.sh),
 TESSARY_SCREENSHOT (where the window's picture goes), TESSARY_DRAG_SOURCE (a program to drag
-files from)."""
+files from), TESSARY_REFERENCE_SCREENSHOT (the Linux window's picture, which the Windows one is
+held against)."""
 import os
 import select
 import subprocess
@@ -11,6 +12,9 @@ import sys
 import tempfile
 import time
 import unittest
+
+import numpy as np
+from PIL import Image
 
 sys.path.insert(0, os.path.dirname(__file__))
 from psd_expectations import assert_psd_shows  # noqa: E402
@@ -25,12 +29,57 @@ SCREENSHOT = os.environ["TESSARY_SCREENSHOT"]
 DRAG_SOURCE = os.environ["TESSARY_DRAG_SOURCE"]
 HOLD_FILE = os.environ["TESSARY_HOLD_FILE_EXE"]
 READ_BOX = os.environ["TESSARY_READ_BOX_EXE"]
+REFERENCE = os.environ["TESSARY_REFERENCE_SCREENSHOT"]
 
 # Wine draws a tool window's frame itself (no window-manager decoration): 3-pixel borders and
 # a small caption around the 228 x 250 client area.
 FRAME_LEFT, FRAME_TOP = 3, 19
 CLIENT = (228, 250)
 FRAME = (6, 22)
+
+
+# Boxes (left, top, right, bottom) of the client area: inside the About group's frame, below its
+# caption; the Extra Options group's caption; its check box's label.
+ABOUT_INSIDE = (11, 182, 217, 246)
+OPTIONS_CAPTION = (8, 118, 220, 134)
+CHECK_BOX_LABEL = (30, 136, 216, 153)
+
+
+def ink(picture, box):
+    """The pixels of `box` in `picture` (an RGB array) that stand out from the box's most common
+    colour, its background, and the box's pixels as signed numbers."""
+    left, top, right, bottom = box
+    region = picture[top:bottom, left:right].astype(int)
+    colours, counts = np.unique(region.reshape(-1, 3), axis=0, return_counts=True)
+    return np.abs(region - colours[counts.argmax()]).sum(axis=2) > 60, region
+
+
+def text_bands(picture):
+    """The runs of rows inside the About group that hold ink, top to bottom, each as (top, bottom,
+    left, right, kind): kind is "rule" for a band at most two rows high, "red" for red ink (the
+    address), "text" for other ink and "mixed" where red and other ink share the rows."""
+    marked, region = ink(picture, ABOUT_INSIDE)
+    rows = np.flatnonzero(marked.any(axis=1))
+    bands = []
+    for run in np.split(rows, np.flatnonzero(np.diff(rows) > 1) + 1) if rows.size else []:
+        band = marked[run[0]:run[-1] + 1]
+        columns = np.flatnonzero(band.any(axis=0))
+        pixels = region[run[0]:run[-1] + 1][band]
+        red_share = (pixels[:, 0] - pixels[:, 1:].max(axis=1) > 40).mean()
+        kind = "rule" if len(run) <= 2 else "red" if red_share >= 0.8 else "text" if red_share <= 0.2 else "mixed"
+        bands.append((int(run[0]), int(run[-1]) + 1, int(columns[0]), int(columns[-1]) + 1, kind))
+    return bands
+
+
+def text_colour(picture, box):
+    """The colour that the clearly coloured ink of `box` leans to ("red", "green" or "blue"), or
+    None where the ink is black or grey."""
+    marked, region = ink(picture, box)
+    pixels = region[marked]
+    coloured = pixels[pixels.max(axis=1) - pixels.min(axis=1) > 50]
+    if len(coloured) < 20:
+        return None
+    return ("red", "green", "blue")[np.bincount(coloured.argmax(axis=1), minlength=3).argmax()]
 
 
 def windows_name(path):
@@ -312,6 +361,33 @@ class WindowsWindowTest(unittest.TestCase):
         with open(os.path.join(self.folder.name, "from-pipe.psd"), "wb") as out:
             out.write(written)
         assert_psd_shows(self, os.path.join(self.folder.name, "from-pipe.psd"), self.scene)
+
+    def test_about_lines_and_colours_look_as_on_linux(self):
+        """The About group's lines, each on one row of its own and whole, in the order of the Linux
+        window; the coloured captions in their colours, which the visual style would override."""
+        self.display.x("xdotool", "mousemove", "0", "0")
+        time.sleep(1)  # the window has painted
+        window = np.asarray(self.display.grab(self.window))
+        picture = window[FRAME_TOP:FRAME_TOP + CLIENT[1], FRAME_LEFT:FRAME_LEFT + CLIENT[0]]
+        reference = np.asarray(Image.open(REFERENCE).convert("RGB"))
+        expected, bands = text_bands(reference), text_bands(picture)
+        self.assertEqual([band[4] for band in expected], ["rule", "text", "red"], "the reference's About lines")
+        self.assertEqual([band[4] for band in bands], [band[4] for band in expected], bands)
+        tallest = max(bottom - top for top, bottom, *_ in expected)
+        width = ABOUT_INSIDE[2] - ABOUT_INSIDE[0]
+        for top, bottom, left, right, kind in bands:
+            self.assertLessEqual(bottom - top, tallest + 3, "%s: more than one line" % kind)
+            self.assertTrue(left > 0 and right < width, "%s: cut at the group's edge" % kind)
+
+        def address_to_text(found):
+            return (found[2][3] - found[2][2]) / (found[1][3] - found[1][2])
+        # A cut address is narrower beside the text above it than in the reference.
+        self.assertAlmostEqual(address_to_text(bands), address_to_text(expected), delta=0.05, msg="the address is cut")
+
+        for box, colour in ((OPTIONS_CAPTION, "green"), (CHECK_BOX_LABEL, "blue")):
+            with self.subTest(colour):
+                self.assertEqual(text_colour(reference, box), colour, "the reference")
+                self.assertEqual(text_colour(picture, box), colour)
 
     @staticmethod
     def in_window(box):
