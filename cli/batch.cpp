@@ -115,7 +115,7 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
                 if (options.List) {
                     report = CensusReport(input, converter.State, options.Format);
                 } else {
-                    if (options.ForceBackground && converter.State.ObjectIdList[0] != 0)
+                    if (options.ForceBackground && !converter.State.Cryptomatte && converter.State.ObjectIdList[0] != 0)
                         progress.Print(stderr, kProgram + Quoted(input) + ": no object 0, -b changes nothing");
                     link.StartWriting(true);
                     WriteOutput(options, input, plan.Outputs[i], converter, writer, compactWriter, progress);

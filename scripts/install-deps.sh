@@ -3,7 +3,7 @@
 set -eu
 
 packages="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-libcli11-dev qt6-base-dev fonts-wine xvfb xauth xfonts-base openbox xdotool x11-utils xclip
+libcli11-dev libopenexr-dev nlohmann-json3-dev qt6-base-dev fonts-wine xvfb xauth xfonts-base openbox xdotool x11-utils xclip
 python3 python3-psd-tools python3-numpy python3-pil imagemagick python3-openimageio openimageio-tools
 gimp krita python3-pyqt5
 clang libclang-rt-14-dev valgrind
