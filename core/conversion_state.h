@@ -96,6 +96,7 @@ struct ConversionState {
     std::optional<CryptomatteSummary> Cryptomatte;  // for an OpenEXR image
     std::vector<std::string> Warnings;  // about the last file decoded, for the command line
 
+    bool LinearLight() const { return Cryptomatte && Cryptomatte->LinearColour; }
     std::int32_t Width() const { return LastColumn + 1; }
     std::int32_t Height() const { return LastRow + 1; }
     std::size_t PixelCount() const { return static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height()); }
