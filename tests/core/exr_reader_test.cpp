@@ -101,12 +101,17 @@ TEST(ExrReaderTest, SharedPixelStacksItsLayersByTotalCoverage) {
     EXPECT_NEAR(LayerRow16(d.converter, 1, 2)[0], 0.5371 * 65535, 8);
 }
 
-TEST(ExrReaderTest, SidecarManifestNamesTheLayers) {
-    TempFolder folder;
+// TwoObjects with its manifest in "names.json" beside it.
+ExrFile WithSidecar() {
     ExrFile file = TwoObjects();
     file.Attributes.erase("cryptomatte/abc1234/manifest");
     file.Attributes["cryptomatte/abc1234/manif_file"] = "names.json";
-    file.Write(folder.Path("in.exr"));
+    return file;
+}
+
+TEST(ExrReaderTest, SidecarManifestNamesTheLayers) {
+    TempFolder folder;
+    WithSidecar().Write(folder.Path("in.exr"));
     const std::string json = R"({"ball":")" + HexId(kBall) + "\"}";
     WriteBytes(folder.Path("names.json"), std::vector<std::uint8_t>(json.begin(), json.end()));
     Decoded d;
@@ -116,10 +121,7 @@ TEST(ExrReaderTest, SidecarManifestNamesTheLayers) {
 
 TEST(ExrReaderTest, FromStandardInputTheSidecarsIdsNameTheLayers) {
     TempFolder folder;
-    ExrFile file = TwoObjects();
-    file.Attributes.erase("cryptomatte/abc1234/manifest");
-    file.Attributes["cryptomatte/abc1234/manif_file"] = "names.json";
-    file.Write(folder.Path("in.exr"));
+    WithSidecar().Write(folder.Path("in.exr"));
     Decoded d;
     testing::PutInFileBuffer(d.converter, ReadBytes(folder.Path("in.exr")));
     DecodeOpenExr(d.converter, "-");
