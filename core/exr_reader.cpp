@@ -3,6 +3,7 @@
 #include "cryptomatte_builder.h"
 #include "cryptomatte_channels.h"
 #include "cryptomatte_manifest.h"
+#include "exr_header_scan.h"
 #include "image_limits.h"
 #include "input_file.h"
 #include "progress.h"
@@ -297,6 +298,9 @@ bool IsOpenExr(const std::uint8_t* bytes, std::size_t size) { return size >= 4 &
 void DecodeOpenExr(Converter& converter, const std::string& path) {
     InputBytes& bytes = converter.FileBuffer;
     ClearRlaFields(converter.State, false);
+    // The library allocates what an attribute declares before it reads it.
+    const ExrHeaderScan scan = ScanExrHeaders(bytes.Data(), bytes.Size());
+    if (!scan.Damage.empty()) throw EInvalidImage("Damaged OpenEXR file: " + scan.Damage);
     // The library's own check first: a damaged file must not reach the decoder. Where the check
     // fails, opening the file gives the library's reason, where it has one.
     if (Imf::checkOpenEXRFile(reinterpret_cast<const char*>(bytes.Data()), bytes.Size(), true, true, true)) {

@@ -4,6 +4,7 @@
 // the forced background, merged image) into a scratch folder.
 #include "compact_psd_writer.h"
 #if TESSARY_OPENEXR
+#include "exr_header_scan.h"
 #include "exr_reader.h"
 #endif
 #include "image_limits.h"
@@ -11,7 +12,6 @@
 #include "rla_format.h"
 #include "rla_header.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -47,36 +47,6 @@ std::uint64_t ImpliedPixels(const std::uint8_t* data, std::size_t size) {
     return (HeaderWord(data, rla::kLastColumnOffset) + 1) * (HeaderWord(data, rla::kLastRowOffset) + 1);
 }
 
-// The display and data windows of an OpenEXR file's first header, read from its attributes:
-// each a name and a type, both ending in NUL, a little-endian length, then the value.
-std::uint64_t ExrImpliedPixels(const std::uint8_t* data, std::size_t size) {
-    std::uint64_t pixels = 0;
-    const auto word = [&](std::size_t at) {
-        return static_cast<std::int32_t>(data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (std::uint32_t{data[at + 3]} << 24));
-    };
-    std::size_t at = 8;
-    while (at < size && data[at] != 0) {
-        const std::size_t name = at;
-        while (at < size && data[at] != 0) ++at;
-        const std::size_t type = ++at;
-        while (at < size && data[at] != 0) ++at;
-        if (++at + 4 > size) return kPixelCap + 1;
-        const std::int32_t length = word(at);
-        at += 4;
-        if (length < 0 || static_cast<std::size_t>(length) > size - at) return kPixelCap + 1;
-        const std::string field(reinterpret_cast<const char*>(data + name));
-        if ((field == "displayWindow" || field == "dataWindow") && std::strcmp(reinterpret_cast<const char*>(data + type), "box2i") == 0 &&
-            length == 16) {
-            const std::int64_t width = std::int64_t{word(at + 8)} - word(at) + 1, height = std::int64_t{word(at + 12)} - word(at + 4) + 1;
-            // Rows of the data window are read whole, so its width counts many times over.
-            if (width <= 0 || height <= 0 || width > 4096) return kPixelCap + 1;
-            pixels = std::max(pixels, static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height));
-        }
-        at += static_cast<std::size_t>(length);
-    }
-    return pixels;
-}
-
 // A folder of this process's own for the saves, removed when the process ends.
 const std::string& ScratchTarget() {
     static const std::string target = [] {
@@ -95,7 +65,9 @@ const std::string& ScratchTarget() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
 #if TESSARY_OPENEXR
     const bool exr = IsOpenExr(data, size);
-    if (exr && ExrImpliedPixels(data, size) > kPixelCap) return 0;
+    // Rows of the data window are read whole, so its width counts many times over.
+    const ExrHeaderScan windows = exr ? ScanExrHeaders(data, size) : ExrHeaderScan{};
+    if (windows.LargestWindow > kPixelCap || windows.WidestDataWindow > 4096) return 0;
 #else
     const bool exr = false;
 #endif

@@ -14,6 +14,7 @@
 #include <ImfStringAttribute.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -74,6 +75,17 @@ struct Decoded {
 
 void Load(Decoded& decoded, const std::string& path) {
     ASSERT_EQ(LoadRlaFile(decoded.converter, path), LoadOutcome::Decoded);
+}
+
+// What the load says when it refuses the file, or "decoded".
+std::string Refusal(const std::string& path) {
+    Decoded d;
+    try {
+        LoadRlaFile(d.converter, path);
+        return "decoded";
+    } catch (const EInvalidImage& error) {
+        return error.what();
+    }
 }
 
 std::vector<int> LayerRow16(const Converter& converter, std::uint16_t id, int channel) {
@@ -147,13 +159,8 @@ TEST_P(ExrRefusalTest, RefusalNamesWhatIsWrong) {
             file.Attributes[name] = value;
     }
     file.Write(folder.Path("in.exr"));
-    Decoded d;
-    try {
-        LoadRlaFile(d.converter, folder.Path("in.exr"));
-        FAIL() << "decoded";
-    } catch (const EInvalidImage& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
-    }
+    const std::string refusal = Refusal(folder.Path("in.exr"));
+    EXPECT_NE(refusal.find(GetParam().message), std::string::npos) << refusal;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,14 +182,24 @@ TEST(ExrReaderTest, DamagedFileGivesTheLibrarysReason) {
     const std::vector<std::uint8_t> whole = ReadBytes(folder.Path("in.exr"));
     for (const std::size_t size : {std::size_t{8}, whole.size() / 2, whole.size() - 4}) {
         WriteBytes(folder.Path("cut.exr"), std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(size)));
-        Decoded d;
-        try {
-            LoadRlaFile(d.converter, folder.Path("cut.exr"));
-            FAIL() << size << " bytes decoded";
-        } catch (const EInvalidImage& error) {
-            EXPECT_TRUE(std::string(error.what()).starts_with("Damaged OpenEXR file: ")) << error.what();
-        }
+        const std::string refusal = Refusal(folder.Path("cut.exr"));
+        EXPECT_TRUE(refusal.starts_with("Damaged OpenEXR file: ")) << size << " bytes: " << refusal;
     }
+}
+
+// The library would set aside what an attribute declares before reading it.
+TEST(ExrReaderTest, AttributeLongerThanTheFileIsRefusedBeforeTheLibraryReadsIt) {
+    TempFolder folder;
+    TwoObjects().Write(folder.Path("in.exr"));
+    std::vector<std::uint8_t> bytes = ReadBytes(folder.Path("in.exr"));
+    const std::string attribute = std::string("cryptomatte/abc1234/name") + '\0' + "string" + '\0';
+    const auto at = std::search(bytes.begin(), bytes.end(), attribute.begin(), attribute.end()) + static_cast<long>(attribute.size());
+    ASSERT_LT(at + 4, bytes.end());
+    const std::uint8_t huge[4] = {0xFF, 0xFF, 0xFF, 0x7F};
+    std::copy(huge, huge + 4, at);
+    WriteBytes(folder.Path("in.exr"), bytes);
+    EXPECT_EQ(Refusal(folder.Path("in.exr")),
+              "Damaged OpenEXR file: attribute 'cryptomatte/abc1234/name' declares 2147483647 bytes, more than the file holds");
 }
 
 }  // namespace
