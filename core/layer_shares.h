@@ -37,11 +37,6 @@ public:
         const LayerShare* end = shares_.data() + layerStart_[id + 1U];
         for (const LayerShare* at = LowerBound(id, first); at != end && at->Index < last; ++at) visit(*at);
     }
-    // Calls visit(share) for every share, by layer.
-    template <typename Visit>
-    void ForAll(Visit visit) const {
-        for (const LayerShare& share : shares_) visit(share);
-    }
 
 private:
     const LayerShare* LowerBound(std::uint16_t id, std::uint32_t index) const;
