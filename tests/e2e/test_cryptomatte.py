@@ -98,9 +98,12 @@ class SampleTest(unittest.TestCase):
     def test_cornell_box_layers_recompose_the_beauty_inside_the_data_window(self):
         path = os.path.join(SAMPLES, "cornellBox_CryptoWildcard.0001.exr")
         expected = beauty_of(path)
-        for depth in ("8", "16"):
-            with self.subTest(depth=depth), tempfile.TemporaryDirectory() as folder:
-                got, _ = composite(convert(path, folder, "--depth", depth))
+        for options in (["--depth=8"], ["--depth=16"], ["--compact"]):
+            with self.subTest(options=options), tempfile.TemporaryDirectory() as folder:
+                out = convert(path, folder, *options)
+                got, _ = composite(out)
+                merged = PSDImage.open(out).numpy() * 255
+                np.testing.assert_allclose(merged[..., 3], expected[..., 3], atol=1)
                 np.testing.assert_allclose(got[..., 3], expected[..., 3], atol=2)
                 covered = expected[..., 3] > 12
                 np.testing.assert_allclose(got[..., :3][covered], expected[..., :3][covered], atol=2)
