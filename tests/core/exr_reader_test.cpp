@@ -187,19 +187,30 @@ TEST(ExrReaderTest, DamagedFileGivesTheLibrarysReason) {
     }
 }
 
-// The library would set aside what an attribute declares before reading it.
-TEST(ExrReaderTest, AttributeLongerThanTheFileIsRefusedBeforeTheLibraryReadsIt) {
+// The library sets aside what a string attribute declares before reading it, and reads a value of
+// fixed type whole whatever its declared length, losing its place.
+TEST(ExrReaderTest, AttributeLengthsAreCheckedBeforeTheLibraryReadsThem) {
+    struct Case {
+        std::string attribute;  // name and type
+        std::uint8_t length[4];
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {std::string("cryptomatte/abc1234/name") + '\0' + "string", {0xFF, 0xFF, 0xFF, 0x7F},
+         "attribute 'cryptomatte/abc1234/name' declares 2147483647 bytes, more than the file holds"},
+        {std::string("dataWindow") + '\0' + "box2i", {17, 0, 0, 0}, "attribute 'dataWindow' declares 17 bytes for its box2i of 16"},
+    };
     TempFolder folder;
     TwoObjects().Write(folder.Path("in.exr"));
-    std::vector<std::uint8_t> bytes = ReadBytes(folder.Path("in.exr"));
-    const std::string attribute = std::string("cryptomatte/abc1234/name") + '\0' + "string" + '\0';
-    const auto at = std::search(bytes.begin(), bytes.end(), attribute.begin(), attribute.end()) + static_cast<long>(attribute.size());
-    ASSERT_LT(at + 4, bytes.end());
-    const std::uint8_t huge[4] = {0xFF, 0xFF, 0xFF, 0x7F};
-    std::copy(huge, huge + 4, at);
-    WriteBytes(folder.Path("in.exr"), bytes);
-    EXPECT_EQ(Refusal(folder.Path("in.exr")),
-              "Damaged OpenEXR file: attribute 'cryptomatte/abc1234/name' declares 2147483647 bytes, more than the file holds");
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = ReadBytes(folder.Path("in.exr"));
+        const std::string attribute = c.attribute + '\0';
+        const auto at = std::search(bytes.begin(), bytes.end(), attribute.begin(), attribute.end()) + static_cast<long>(attribute.size());
+        ASSERT_LT(at + 4, bytes.end()) << c.refusal;
+        std::copy(c.length, c.length + 4, at);
+        WriteBytes(folder.Path("damaged.exr"), bytes);
+        EXPECT_EQ(Refusal(folder.Path("damaged.exr")), std::string("Damaged OpenEXR file: ") + c.refusal);
+    }
 }
 
 }  // namespace
