@@ -50,11 +50,13 @@ def manifest_of(path, key=None):
 
 def beauty_of(path):
     """(h, w, 4) straight sRGB colour as 8-bit levels and alpha as 0..255 on the display window,
-    as OpenImageIO reads the file's R, G, B, A."""
-    image = oiio.ImageBuf(path)
-    names = list(image.spec().channelnames)  # noqa: the image's channel names
-    pixels = image.get_pixels(oiio.FLOAT)[..., [names.index(c) for c in "RGBA"]].astype(np.float64)
-    roi, full = image.roi, image.roi_full
+    from the file's R, G, B, A as oiiotool picks them out and OpenImageIO reads them."""
+    with tempfile.TemporaryDirectory() as folder:
+        rgba = os.path.join(folder, "rgba.exr")
+        subprocess.run(["oiiotool", path, "--ch", "R,G,B,A", "-o", rgba], check=True, capture_output=True, timeout=120)
+        image = oiio.ImageBuf(rgba)
+        pixels = image.get_pixels(oiio.FLOAT).astype(np.float64)
+        roi, full = image.roi, image.roi_full
     alpha = np.clip(pixels[..., 3:4], 0, 1)
     straight = np.where(alpha > 0, pixels[..., :3] / np.maximum(alpha, 1e-30), pixels[..., :3])
     out = np.zeros((full.height, full.width, 4))
@@ -95,22 +97,24 @@ class SampleTest(unittest.TestCase):
                     self.assertEqual(set(names), {'name containing a "quote"  ', "name_containing/slash", "равнина",
                                                   "name, with, comma"})
 
-    def test_cornell_box_layers_recompose_the_beauty_inside_the_data_window(self):
-        path = os.path.join(SAMPLES, "cornellBox_CryptoWildcard.0001.exr")
-        expected = beauty_of(path)
-        for options in (["--depth=8"], ["--depth=16"], ["--compact"]):
-            with self.subTest(options=options), tempfile.TemporaryDirectory() as folder:
-                out = convert(path, folder, *options)
-                got, _ = composite(out)
-                merged = PSDImage.open(out).numpy() * 255
-                np.testing.assert_allclose(merged[..., 3], expected[..., 3], atol=1)
-                np.testing.assert_allclose(got[..., 3], expected[..., 3], atol=2)
-                covered = expected[..., 3] > 12
-                np.testing.assert_allclose(got[..., :3][covered], expected[..., :3][covered], atol=2)
-                # The data window is columns 167 to 792 of the 960.
-                self.assertEqual(got[:, :167, 3].max(), 0)
-                self.assertEqual(got[:, 793:, 3].max(), 0)
-                self.assertGreater(got[:, 167:793, 3].mean(), 200)
+    def test_layers_recompose_the_beauty_inside_the_data_window(self):
+        # multichannel's beauty is coloured; the Cornell box's is black, within a wider display window.
+        for name, data_columns in (("multichannel.exr", (0, 128)), ("cornellBox_CryptoWildcard.0001.exr", (167, 793))):
+            path = os.path.join(SAMPLES, name)
+            expected = beauty_of(path)
+            for options in (["--depth=8"], ["--depth=16"], ["--compact"]):
+                with self.subTest(name, options=options), tempfile.TemporaryDirectory() as folder:
+                    out = convert(path, folder, *options)
+                    got, _ = composite(out)
+                    merged = PSDImage.open(out).numpy() * 255
+                    np.testing.assert_allclose(merged[..., 3], expected[..., 3], atol=1)
+                    np.testing.assert_allclose(got[..., 3], expected[..., 3], atol=2)
+                    covered = expected[..., 3] > 12
+                    np.testing.assert_allclose(got[..., :3][covered], expected[..., :3][covered], atol=2)
+                    left, right = data_columns
+                    self.assertEqual(got[:, :left, 3].max(initial=0), 0)
+                    self.assertEqual(got[:, right:, 3].max(initial=0), 0)
+                    self.assertGreater(got[:, left:right, 3].mean(), 200)
 
     def test_without_a_beauty_each_layer_takes_its_ids_colour(self):
         for name in ("special_chars.exr", "sidecar_manifest.exr"):
