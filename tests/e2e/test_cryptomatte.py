@@ -1,6 +1,7 @@
 """Cryptomatte images (OpenEXR) into layered PSDs, read back with psd-tools: the real samples
 of three renderers, and small files written with OpenImageIO for ranks, parts, Remainder and
 scaled-down coverage. Stacking the layers must give the beauty in sRGB and its alpha."""
+import io
 import json
 import os
 import subprocess
@@ -10,7 +11,9 @@ import unittest
 
 import numpy as np
 import OpenImageIO as oiio
+from PIL import Image, ImageCms
 from psd_tools import PSDImage
+from psd_tools.constants import Resource
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cryptomatte_files import (cryptomatte_attributes, cryptomatte_channels, object_id, srgb,  # noqa: E402
@@ -211,12 +214,26 @@ class SyntheticTest(unittest.TestCase):
         np.testing.assert_allclose([layers[low][0, 0, 3], layers[high][0, 0, 3]], [0.3 * 255, 0.3 / 0.7 * 255], atol=1)
         np.testing.assert_allclose(got[0, 0, 3], 0.6 * 255, atol=1)
 
-    def test_linear_keeps_linear_values(self):
+    def test_linear_keeps_linear_values_under_a_linear_profile(self):
         ranks = [(self.ids("cup"), one_pixel_row([1]))]
         channels = dict(self.beauty([[0.2, 0.4, 0.6]], [1]))
         channels.update(cryptomatte_channels("objects", ranks))
-        got, _ = self.convert_parts([(channels, cryptomatte_attributes("objects", self.NAMES))], "--linear")
-        np.testing.assert_allclose(got[0, 0, :3], [51, 102, 153], atol=1)
+        with tempfile.TemporaryDirectory() as folder:
+            source = os.path.join(folder, "in.exr")
+            write_exr(source, [(channels, cryptomatte_attributes("objects", self.NAMES))])
+            for options, profile_name, levels in (([], "sRGB (Tessary)", 255 * srgb(np.array([0.2, 0.4, 0.6]))),
+                                                  (["--linear"], "Linear sRGB (Tessary)", [51, 102, 153])):
+                with self.subTest(options=options):
+                    psd_path = convert(source, folder, *options)
+                    got, _ = composite(psd_path)
+                    np.testing.assert_allclose(got[0, 0, :3], levels, atol=1)
+                    # LittleCMS, reading the profile, takes the layer's levels back to the same sRGB.
+                    data = PSDImage.open(psd_path).image_resources.get_data(Resource.ICC_PROFILE)
+                    profile = ImageCms.ImageCmsProfile(io.BytesIO(data))
+                    self.assertEqual(ImageCms.getProfileDescription(profile).strip(), profile_name)
+                    pixel = Image.new("RGB", (1, 1), tuple(int(round(v)) for v in got[0, 0, :3]))
+                    shown = ImageCms.profileToProfile(pixel, profile, ImageCms.createProfile("sRGB")).getpixel((0, 0))
+                    np.testing.assert_allclose(shown, 255 * srgb(np.array([0.2, 0.4, 0.6])), atol=3)
 
     def test_refusals_name_what_is_wrong(self):
         ranks = [(self.ids("cup"), one_pixel_row([1]))]
