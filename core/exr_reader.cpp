@@ -301,9 +301,10 @@ void DecodeOpenExr(Converter& converter, const std::string& path) {
     // The library allocates what an attribute declares before it reads it.
     const ExrHeaderScan scan = ScanExrHeaders(bytes.Data(), bytes.Size());
     if (!scan.Damage.empty()) throw EInvalidImage("Damaged OpenEXR file: " + scan.Damage);
-    // The library's own check first: a damaged file must not reach the decoder. Where the check
-    // fails, opening the file gives the library's reason, where it has one.
-    if (Imf::checkOpenEXRFile(reinterpret_cast<const char*>(bytes.Data()), bytes.Size(), true, true, true)) {
+    // The library's own check first, of the same decoder that reads the file afterwards (its
+    // check of OpenEXRCore would cost a third more and test another): a damaged file must not
+    // reach the decode. Where the check fails, opening the file gives the library's reason.
+    if (Imf::checkOpenEXRFile(reinterpret_cast<const char*>(bytes.Data()), bytes.Size(), true, true, false)) {
         try {
             MemoryStream stream(bytes, NameOf(path));
             Imf::MultiPartInputFile file(stream, 0);
