@@ -40,7 +40,18 @@ std::string ValueDamage(const std::string& type, const std::uint8_t* value, std:
         // Width and height, then 4 bytes a pixel.
         if (length < 8) return "holds a preview shorter than its size";
         const std::uint64_t pixels = std::uint64_t(static_cast<std::uint32_t>(Word(value))) * static_cast<std::uint32_t>(Word(value + 4));
-        if (pixels > static_cast<std::uint64_t>(length - 8) / 4) return "holds a preview larger than its value";
+        if (pixels != static_cast<std::uint64_t>(length - 8) / 4 || length % 4 != 0) return "holds a preview of another size than its value";
+    }
+    if (type == "floatvector" && length % 4 != 0) return "holds a float vector of " + std::to_string(length) + " bytes";
+    if (type == "chlist") {
+        // Each channel is its name, a NUL and 16 bytes; an empty name ends the list, at the end of the value.
+        std::int32_t at = 0;
+        while (at < length && value[at] != 0) {
+            const void* nul = std::memchr(value + at, 0, static_cast<std::size_t>(length - at));
+            if (!nul) return "holds a channel list cut short";
+            at = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(nul) - value) + 1 + 16;
+        }
+        if (at + 1 != length) return "holds a channel list that does not end where its value does";
     }
     if (type == "stringvector") {
         // Each string is its length, then its bytes.

@@ -188,7 +188,7 @@ TEST(ExrReaderTest, DamagedFileGivesTheLibrarysReason) {
 }
 
 // The library sets aside what a string attribute declares before reading it, and reads a value of
-// fixed type whole whatever its declared length, losing its place.
+// fixed type, or a channel list, whole whatever its declared length, losing its place.
 TEST(ExrReaderTest, AttributeLengthsAreCheckedBeforeTheLibraryReadsThem) {
     struct Case {
         std::string attribute;  // name and type
@@ -199,6 +199,9 @@ TEST(ExrReaderTest, AttributeLengthsAreCheckedBeforeTheLibraryReadsThem) {
         {std::string("cryptomatte/abc1234/name") + '\0' + "string", {0xFF, 0xFF, 0xFF, 0x7F},
          "attribute 'cryptomatte/abc1234/name' declares 2147483647 bytes, more than the file holds"},
         {std::string("dataWindow") + '\0' + "box2i", {17, 0, 0, 0}, "attribute 'dataWindow' declares 17 bytes for its box2i of 16"},
+        // Eight channels: 36 bytes of names, 8 x 16 of fields, the closing NUL, and one byte more.
+        {std::string("channels") + '\0' + "chlist", {166, 0, 0, 0},
+         "attribute 'channels' holds a channel list that does not end where its value does"},
     };
     TempFolder folder;
     TwoObjects().Write(folder.Path("in.exr"));
