@@ -139,8 +139,17 @@ struct ChannelRead {
     std::vector<float> Band;
 };
 
+// A window on the canvas, whose corner is `origin`. Its edges may lie far off the canvas, but not
+// so far that sizes overflow.
 PixelRect Window(const Imath::Box2i& box, const Imath::V2i& origin) {
-    return {box.min.x - origin.x, box.min.y - origin.y, box.max.x - origin.x + 1, box.max.y - origin.y + 1};
+    constexpr std::int64_t kFarthest = std::int64_t{1} << 30;
+    const std::int64_t edges[4] = {std::int64_t{box.min.x} - origin.x, std::int64_t{box.min.y} - origin.y,
+                                   std::int64_t{box.max.x} - origin.x + 1, std::int64_t{box.max.y} - origin.y + 1};
+    for (const std::int64_t edge : edges)
+        if (edge < -kFarthest || edge > kFarthest)
+            throw EInvalidImage("Damaged OpenEXR file: a window reaches " + std::to_string(edge) + " pixels from the display window's corner");
+    return {static_cast<std::int32_t>(edges[0]), static_cast<std::int32_t>(edges[1]), static_cast<std::int32_t>(edges[2]),
+            static_cast<std::int32_t>(edges[3])};
 }
 
 class ExrDecode {
