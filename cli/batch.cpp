@@ -3,6 +3,7 @@
 #include "census_report.h"
 #include "compact_psd_writer.h"
 #include "conversion_job.h"
+#include "cryptomatte_report.h"
 #include "file_identity.h"
 #include "messages.h"
 #include "psd_writer.h"
@@ -47,28 +48,42 @@ Plan PlanOutputs(const CliOptions& options) {
     return plan;
 }
 
+// A report and the header line its rows need (TSV's column names), or "".
+struct Report {
+    std::string Header, Text;
+};
+
 // Reports leave in input order however the workers finish: each waits for those before it.
-// `header` goes before the first report, and nowhere when there is none.
+// A report's header goes before it where it differs from the last one printed: once for a
+// batch of one kind of file.
 class OrderedReports {
 public:
-    OrderedReports(BatchProgress& progress, std::size_t count, std::string header)
-        : progress_(progress), reports_(count), header_(std::move(header)) {}
-    void Put(std::size_t index, std::string report) {
+    OrderedReports(BatchProgress& progress, std::size_t count) : progress_(progress), reports_(count) {}
+    void Put(std::size_t index, Report report) {
         const std::lock_guard lock(mutex_);
         reports_[index] = std::move(report);
         for (; next_ < reports_.size() && reports_[next_]; ++next_) {
-            if (reports_[next_]->empty()) continue;
-            progress_.Print(stdout, std::exchange(header_, "") + *reports_[next_]);
+            const Report& next = *reports_[next_];
+            if (next.Text.empty()) continue;
+            const bool newHeader = next.Header != printedHeader_;
+            printedHeader_ = next.Header;
+            progress_.Print(stdout, (newHeader ? next.Header : "") + next.Text);
         }
     }
 
 private:
     BatchProgress& progress_;
-    std::vector<std::optional<std::string>> reports_;
-    std::string header_;
+    std::vector<std::optional<Report>> reports_;
+    std::string printedHeader_;
     std::size_t next_ = 0;
     std::mutex mutex_;
 };
+
+Report ListReport(const std::string& input, const ConversionState& state, ListFormat format) {
+    const bool tsv = format == ListFormat::Tsv;
+    if (state.Cryptomatte) return {tsv ? kCryptomatteTsvHeader : "", CryptomatteReport(input, state, format)};
+    return {tsv ? kTsvHeader : "", CensusReport(input, state, format)};
+}
 
 void WriteOutput(const CliOptions& options, const std::string& input, const std::string& output, Converter& converter,
                  PsdWriter& writer, CompactPsdWriter& compactWriter, BatchProgress& progress) {
@@ -90,8 +105,7 @@ bool WritesToStandardOutput(const CliOptions& options) { return DescriptorNamedB
 
 int RunBatch(const CliOptions& options, BatchProgress& progress) {
     const Plan plan = PlanOutputs(options);
-    OrderedReports reports(progress, options.Inputs.size(),
-                           options.List && options.Format == ListFormat::Tsv ? kTsvHeader : "");
+    OrderedReports reports(progress, options.Inputs.size());
     std::FILE* const statusOut = WritesToStandardOutput(options) ? stderr : stdout;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
@@ -105,7 +119,7 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
         for (std::size_t i = next++; i < options.Inputs.size(); i = next++) {
             const std::string& input = options.Inputs[i];
             progress.Started(worker, i, Named(input));
-            std::string report;
+            Report report;
             try {
                 if (!plan.Refusals[i].empty()) throw ERefused(plan.Refusals[i]);
                 link.StartWriting(false);
@@ -113,9 +127,9 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
                 for (const std::string& warning : converter.State.Warnings)
                     progress.Print(stderr, kProgram + Quoted(input) + ": " + warning);
                 if (options.List) {
-                    report = CensusReport(input, converter.State, options.Format);
+                    report = ListReport(input, converter.State, options.Format);
                 } else {
-                    if (options.ForceBackground && converter.State.ObjectIdList[0] != 0)
+                    if (options.ForceBackground && !converter.State.Cryptomatte && converter.State.ObjectIdList[0] != 0)
                         progress.Print(stderr, kProgram + Quoted(input) + ": no object 0, -b changes nothing");
                     link.StartWriting(true);
                     WriteOutput(options, input, plan.Outputs[i], converter, writer, compactWriter, progress);

@@ -24,8 +24,6 @@ std::vector<IdCount> CountPixels(const ConversionState& state) {
     return counts;
 }
 
-namespace {
-
 std::string TsvField(const std::string& text) {
     std::string field;
     for (const char c : text) {
@@ -39,6 +37,8 @@ std::string TsvField(const std::string& text) {
     }
     return field;
 }
+
+namespace {
 
 // "-20" or "-1.5e+03": a Z value as people read it.
 std::string DepthText(float z) {

@@ -26,5 +26,7 @@ extern const char* const kTsvHeader;
 // `text` as a JSON string; a byte that is not part of valid UTF-8 becomes \udcXX, as Python's
 // surrogateescape reads it back.
 std::string JsonString(const std::string& text);
+// `text` as a TSV field: backslash, tab, CR and LF as \\, \t, \r, \n.
+std::string TsvField(const std::string& text);
 
 }  // namespace tessary

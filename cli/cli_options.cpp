@@ -14,7 +14,8 @@ namespace tessary {
 
 const char* const kUsageText =
     "Usage: tessary-convert [OPTION]... INPUT...\n"
-    "Splits each RLA or RPF render into a layered PSD with one layer per object ID.\n"
+    "Splits each RLA or RPF render, or OpenEXR image with Cryptomatte, into a\n"
+    "layered PSD with one layer per object ID.\n"
     "\n"
     "  -o, --output=FILE          write the PSD to FILE (one input only); - is\n"
     "                             standard output\n"
@@ -38,6 +39,12 @@ const char* const kUsageText =
     "                             Z (black near, white far, for Lens Blur)\n"
     "      --group=BY             none (the default), or material: layers in\n"
     "                             groups by 3ds Max's material effects ID\n"
+    "      --cryptomatte=NAME     of an OpenEXR file, the Cryptomatte whose IDs\n"
+    "                             become layers (by default the first whose name\n"
+    "                             holds \"object\")\n"
+    "      --linear               keep an OpenEXR file's colour linear (by default\n"
+    "                             it becomes sRGB); the PSD then carries a linear\n"
+    "                             sRGB profile\n"
     "  -j, --jobs=N               convert N files at once (0, the default: one per\n"
     "                             core)\n"
     "      --id-channel=CHANNEL   where the object IDs come from: object, node or\n"
@@ -115,7 +122,7 @@ void CheckCombinations(const CliOptions& options, const CLI::App& app) {
     if (options.Inputs.empty()) Refuse("no input file given");
     if (options.List) {
         for (const char* name : {"--output", "--output-dir", "--force-background", "--compact", "--unpremultiply", "--premultiplied",
-                                 "--depth", "--edges", "--no-depth-channel",
+                                 "--depth", "--edges", "--no-depth-channel", "--linear",
                                  "--group"})
             if (app.count(name) > 0) Refuse(std::string("--list writes no file, so ") + name + " does nothing with it");
     } else if (app.count("--format") > 0) {
@@ -157,6 +164,8 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     app.add_option("--edges", edges);
     std::string depth = "8";
     app.add_option("--depth", depth);
+    app.add_option("--cryptomatte", options.Cryptomatte);
+    app.add_flag("--linear", options.Linear);
     app.add_flag("--list", options.List);
     app.add_option("--format", format);
     app.add_option("--id-channel", idChannel);
@@ -190,6 +199,8 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     options.SplitEdges = edges == "split";
     if (group != "none" && group != "material") Refuse("--group takes none or material, not '" + group + "'");
     options.GroupByMaterial = group == "material";
+    for (const char* name : {"--force-background", "--id-channel", "--edges", "--group", "--premultiplied", "--no-depth-channel"})
+        if (app.count(name) > 0) options.RlaOnlyGiven.push_back(name);
     if (options.Help || options.Version) return options;
     CheckCombinations(options, app);
     return options;

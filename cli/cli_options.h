@@ -22,6 +22,9 @@ struct CliOptions {
     bool NoDepthChannel = false; // no "Depth" channel from 3ds Max's Z
     bool GroupByMaterial = false;  // --group=material
     int Depth = 8;               // bits per channel of the PSD: 8 or 16
+    std::string Cryptomatte;     // --cryptomatte: which of an OpenEXR file's Cryptomattes
+    bool Linear = false;         // --linear: an OpenEXR file's colour stays linear
+    std::vector<std::string> RlaOnlyGiven;  // the options given that only an RLA render uses
     bool Compact = false;  // cropped layers, PackBits runs, the picture as the merged image
     bool List = false;
     ListFormat Format = ListFormat::Text;

@@ -19,6 +19,8 @@ void LoadForConversion(Converter& converter, const std::string& input, const Cli
     converter.Options.KeepDepth = options.List || !options.NoDepthChannel;
     converter.Options.KeepMaterials = options.List || options.GroupByMaterial;
     converter.Options.KeepLowBytes = options.Depth == 16;
+    converter.Options.Cryptomatte = options.Cryptomatte;
+    converter.Options.LinearColour = options.Linear;
     std::string found;
     const auto describe = [&] {
         const InputBytes& bytes = converter.FileBuffer;
@@ -32,7 +34,14 @@ void LoadForConversion(Converter& converter, const std::string& input, const Cli
     };
     if (LoadRlaFile(converter, input, LoadSteps{describe, {}}) == LoadOutcome::Unsupported)
         throw ENotARender("not an RLA or RPF render (" + found + ")");
-    if (options.GroupByMaterial && !options.List && !converter.State.Extras.HasMaterials)
+    ConversionState& state = converter.State;
+    if (state.Cryptomatte) {
+        std::string given;
+        for (const std::string& name : options.RlaOnlyGiven) given += (given.empty() ? "" : ", ") + name;
+        if (!given.empty()) state.Warnings.push_back(given + ": for RLA renders only, nothing for an OpenEXR file");
+        return;
+    }
+    if (options.GroupByMaterial && !options.List && !state.Extras.HasMaterials)
         throw EInvalidImage("--group=material needs 3ds Max's material effects channel (E), which the file does not have");
 }
 

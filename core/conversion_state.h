@@ -1,8 +1,9 @@
 #pragma once
 
-#include "edge_split.h"
+#include "cryptomatte_layers.h"
 #include "frame_geometry.h"
 #include "growing_array.h"
+#include "layer_shares.h"
 #include "object_boxes.h"
 #include "rla_header.h"
 
@@ -33,6 +34,8 @@ struct DecodeOptions {
     bool SplitEdges = true;        // share edge pixels between front and behind layers by 3ds Max's C and B
     bool KeepDepth = true;         // 3ds Max's Z, for the depth channel
     bool KeepMaterials = false;    // 3ds Max's material effects IDs, for material groups
+    std::string Cryptomatte;    // of an OpenEXR image, the Cryptomatte to take; "" for the default
+    bool LinearColour = false;  // of an OpenEXR image, colour kept in linear light
     // Only the census, for a listing: the IDs (and depth and materials, as kept) are counted
     // row by row and no pixel planes are kept.
     bool CensusOnly = false;
@@ -77,7 +80,7 @@ struct ConversionState {
     ObjectBoxes Boxes;                         // from the census: the box around each ID's pixels
     std::vector<std::uint8_t> IdPresent;       // from the census: 1 for each ID that occurs
     std::vector<std::uint16_t> ObjectIdList;   // the IDs that occur, ascending
-    EdgeSplits Splits;                         // edge pixels two layers share
+    LayerShares Shares;                        // pixels that layers hold other than by the ID plane
     // With CensusOnly, in place of the planes: the held pixels of each ID, and by material.
     bool CensusOnly = false;
     std::vector<std::uint64_t> PixelCounts;
@@ -90,8 +93,10 @@ struct ConversionState {
 
     std::optional<RlaLayout> Layout;    // what the header declared; nothing for six one-byte blocks
     std::vector<std::string> NodeNames; // by node render ID, from a 3ds Max name table
+    std::optional<CryptomatteSummary> Cryptomatte;  // for an OpenEXR image
     std::vector<std::string> Warnings;  // about the last file decoded, for the command line
 
+    bool LinearLight() const { return Cryptomatte && Cryptomatte->LinearColour; }
     std::int32_t Width() const { return LastColumn + 1; }
     std::int32_t Height() const { return LastRow + 1; }
     std::size_t PixelCount() const { return static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height()); }

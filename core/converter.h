@@ -30,6 +30,8 @@ public:
     // Layer builder. BuildLayer chooses the layer of `id`, reading the option once; its rows then
     // come one channel at a time: 0 transparency, 1 red, 2 green, 3 blue.
     LayerSelection BuildLayer(std::uint16_t id) const;
+    // The option makes object 0's layer an opaque copy of the picture: an RLA render has one.
+    bool BackgroundForced() const { return Link.ForceBackground() && State.IdPresent[0] && !State.Cryptomatte; }
     // A row that holds no pixel of the layer: every channel is 0 across it.
     bool LayerRowIsEmpty(const LayerSelection& layer, std::int32_t row) const;
     // Where the layer's pixels lie: its object's box (grown by the edge pixels it shares), or the

@@ -7,31 +7,6 @@
 
 namespace tessary {
 
-void EdgeSplits::Clear() {
-    pixels_.clear();
-    byLayer_.clear();
-    layerStart_.clear();
-}
-
-void EdgeSplits::Index() {
-    layerStart_.assign(kIdCount + 1, 0);
-    for (const SplitPixel& p : pixels_) {
-        ++layerStart_[p.Front + 1U];
-        ++layerStart_[p.Behind + 1U];
-    }
-    for (std::size_t id = 1; id < layerStart_.size(); ++id) layerStart_[id] += layerStart_[id - 1];
-    byLayer_.assign(2 * pixels_.size(), 0);
-    std::vector<std::uint32_t> next(layerStart_.begin(), layerStart_.end() - 1);
-    for (std::uint32_t k = 0; k < pixels_.size(); ++k) {
-        byLayer_[next[pixels_[k].Front]++] = k;
-        byLayer_[next[pixels_[k].Behind]++] = k;
-    }
-}
-
-const std::uint32_t* EdgeSplits::LowerBound(const std::uint32_t* begin, const std::uint32_t* end, std::uint32_t index) const {
-    return std::lower_bound(begin, end, index, [this](std::uint32_t k, std::uint32_t i) { return pixels_[k].Index < i; });
-}
-
 namespace {
 
 std::uint16_t Wide(const ConversionState& s, int slot, std::size_t i) {
@@ -61,7 +36,7 @@ std::int64_t BehindNeighbour(const ConversionState& s, std::int32_t x, std::int3
 }  // namespace
 
 void FindSplitEdges(ConversionState& s) {
-    s.Splits.Clear();
+    s.Shares.Clear();
     const PixelRect held = s.Frame.Held();
     const std::size_t width = static_cast<std::size_t>(s.Width());
     const std::size_t n = s.PixelCount();
@@ -72,30 +47,32 @@ void FindSplitEdges(ConversionState& s) {
             if (coverage == 0 || coverage == 255 || Wide(s, kMatteSlot, i) != 65535) continue;
             const std::int64_t neighbour = BehindNeighbour(s, x, y, held);
             if (neighbour < 0) continue;
-            SplitPixel p;
-            p.Index = static_cast<std::uint32_t>(i);
-            p.Front = s.ObjectIds[i];
-            p.Behind = s.ObjectIds[static_cast<std::size_t>(neighbour)];
+            const std::uint16_t front = s.ObjectIds[i];
+            const std::uint16_t behind = s.ObjectIds[static_cast<std::size_t>(neighbour)];
+            LayerShare frontShare{static_cast<std::uint32_t>(i), front};
+            LayerShare behindShare{static_cast<std::uint32_t>(i), behind};
             const double c = coverage / 255.0;
             for (int k = 0; k < 3; ++k) {
-                const double behind = s.Extras.Behind[static_cast<std::size_t>(k) * n + i] * 257.0;
-                const double front = (Wide(s, kRedSlot + k, i) - (1 - c) * behind) / c;
-                p.FrontColour[k] = static_cast<std::uint16_t>(std::lround(std::clamp(front, 0.0, 65535.0)));
-                p.BehindColour[k] = static_cast<std::uint16_t>(behind);
+                const double behindColour = s.Extras.Behind[static_cast<std::size_t>(k) * n + i] * 257.0;
+                const double frontColour = (Wide(s, kRedSlot + k, i) - (1 - c) * behindColour) / c;
+                frontShare.Colour[k] = static_cast<std::uint16_t>(std::lround(std::clamp(frontColour, 0.0, 65535.0)));
+                behindShare.Colour[k] = static_cast<std::uint16_t>(behindColour);
             }
             // The lower layer is opaque; the upper one carries the front surface's coverage.
             const auto alpha = static_cast<std::uint16_t>(coverage * 257);
-            p.FrontAlpha = p.Behind < p.Front ? alpha : 65535;
-            p.BehindAlpha = p.Behind < p.Front ? 65535 : static_cast<std::uint16_t>(65535 - alpha);
-            s.Splits.Add(p);
-            ObjectBox& box = s.Boxes[p.Behind];
+            frontShare.Alpha = behind < front ? alpha : 65535;
+            behindShare.Alpha = behind < front ? 65535 : static_cast<std::uint16_t>(65535 - alpha);
+            frontShare.OverObjectZero = behindShare.OverObjectZero = behind == 0;
+            s.Shares.Add(frontShare);
+            s.Shares.Add(behindShare);
+            ObjectBox& box = s.Boxes[behind];
             box.Top = std::min(box.Top, y);
             box.Bottom = std::max(box.Bottom, y + 1);
             box.Left = std::min(box.Left, x);
             box.Right = std::max(box.Right, x + 1);
         }
     }
-    s.Splits.Index();
+    s.Shares.Index();
 }
 
 }  // namespace tessary

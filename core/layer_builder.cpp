@@ -6,15 +6,13 @@ namespace tessary {
 
 namespace {
 
-// What a split pixel holds in the layer of `id`, in 16 bits: channel 0 transparency, then colour.
-std::uint16_t SplitValue(const SplitPixel& p, std::uint16_t id, int channel) {
-    const bool front = p.Front == id;
-    if (channel == 0) return front ? p.FrontAlpha : p.BehindAlpha;
-    return front ? p.FrontColour[channel - 1] : p.BehindColour[channel - 1];
+// What a share holds in 16 bits: channel 0 transparency, then colour.
+std::uint16_t ShareValue(const LayerShare& share, int channel) {
+    return channel == 0 ? share.Alpha : share.Colour[channel - 1];
 }
 
 // The opaque forced background already shows the whole pixel where object 0 lies behind.
-bool KeptWhole(const LayerSelection& layer, const SplitPixel& p) { return layer.BackgroundForced && p.Behind == 0; }
+bool KeptWhole(const LayerSelection& layer, const LayerShare& share) { return layer.BackgroundForced && share.OverObjectZero; }
 
 std::uint8_t EightBits(std::uint16_t value) { return static_cast<std::uint8_t>((value * 255U + 32767U) / 65535U); }
 
@@ -22,7 +20,7 @@ std::uint8_t EightBits(std::uint16_t value) { return static_cast<std::uint8_t>((
 
 LayerSelection Converter::BuildLayer(std::uint16_t id) const {
     // The forced background is the whole picture, opaque, on the layer of object 0.
-    const bool forced = Link.ForceBackground() && State.IdPresent[0];
+    const bool forced = BackgroundForced();
     return {id, forced && id == 0, forced};
 }
 
@@ -60,9 +58,9 @@ void Converter::BuildLayerRow(const LayerSelection& layer, std::int32_t row, int
     // A mask rather than a branch, so that the loop runs on whole vectors.
     for (std::size_t x = 0; x < columns; ++x) to[x] = from[x] & static_cast<std::uint8_t>(-(ids[x] == id));
     const auto rowStart = static_cast<std::uint32_t>(s.RowOffset(row));
-    s.Splits.ForEach(id, rowStart + static_cast<std::uint32_t>(left), rowStart + static_cast<std::uint32_t>(right),
-                     [&](const SplitPixel& p) {
-                         if (!KeptWhole(layer, p)) out[p.Index - rowStart - left] = EightBits(SplitValue(p, id, channel));
+    s.Shares.ForEach(id, rowStart + static_cast<std::uint32_t>(left), rowStart + static_cast<std::uint32_t>(right),
+                     [&](const LayerShare& share) {
+                         if (!KeptWhole(layer, share)) out[share.Index - rowStart - left] = EightBits(ShareValue(share, channel));
                      });
 }
 
@@ -99,11 +97,11 @@ void Converter::BuildLayerRow16(const LayerSelection& layer, std::int32_t row, i
     }
     const auto rowStart = static_cast<std::uint32_t>(s.RowOffset(row));
     const auto first = rowStart + static_cast<std::uint32_t>(left);
-    s.Splits.ForEach(id, first, rowStart + static_cast<std::uint32_t>(right), [&](const SplitPixel& p) {
-        if (KeptWhole(layer, p)) return;
-        const std::uint16_t value = SplitValue(p, id, channel);
-        out[2 * (p.Index - first)] = static_cast<std::uint8_t>(value >> 8);
-        out[2 * (p.Index - first) + 1] = static_cast<std::uint8_t>(value);
+    s.Shares.ForEach(id, first, rowStart + static_cast<std::uint32_t>(right), [&](const LayerShare& share) {
+        if (KeptWhole(layer, share)) return;
+        const std::uint16_t value = ShareValue(share, channel);
+        out[2 * (share.Index - first)] = static_cast<std::uint8_t>(value >> 8);
+        out[2 * (share.Index - first) + 1] = static_cast<std::uint8_t>(value);
     });
 }
 

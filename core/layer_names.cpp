@@ -11,9 +11,27 @@ std::string ObjectName(int id) {
     std::snprintf(name, sizeof name, "Object%04d", id);
     return name;
 }
+// Unique, as the names of node IDs: two manifest names may differ only past what a layer keeps.
+std::string Unique(const std::string& name, std::set<std::string>& taken) {
+    std::string unique = name;
+    for (int copy = 2; !taken.insert(unique).second; ++copy) unique = name + " (" + std::to_string(copy) + ")";
+    return unique;
+}
+
+std::vector<std::string> CryptomatteLayerNames(const ConversionState& state) {
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (std::int32_t i = 0; i <= state.LastIdIndex; ++i) {
+        const int id = state.ObjectIdList[i];
+        names.push_back(Unique(id == 0 ? "Remainder" : state.Cryptomatte->Ids[id - 1].Name, taken));
+    }
+    return names;
+}
+
 }  // namespace
 
 std::vector<std::string> LayerNames(const ConversionState& state) {
+    if (state.Cryptomatte) return CryptomatteLayerNames(state);
     const bool nodes = state.Layout && state.Layout->IdIsNode;
     std::vector<std::string> names;
     std::set<std::string> taken;
@@ -27,9 +45,7 @@ std::vector<std::string> LayerNames(const ConversionState& state) {
                            : nodes && node < static_cast<int>(state.NodeNames.size()) ? state.NodeNames[node]
                            : ObjectName(nodes ? node : id);
         if (name.empty()) name = ObjectName(node);
-        const std::string base = name;
-        for (int copy = 2; !taken.insert(name).second; ++copy) name = base + " (" + std::to_string(copy) + ")";
-        names.push_back(name);
+        names.push_back(Unique(name, taken));
     }
     return names;
 }

@@ -6,7 +6,7 @@
 namespace tessary {
 
 // The forced background covers the canvas opaquely, so the composite is the picture over black.
-bool Converter::MergedIsOpaque() const { return State.IdPresent[0] && Link.ForceBackground(); }
+bool Converter::MergedIsOpaque() const { return BackgroundForced(); }
 
 // Straight layer colour S over white by its matte m is S x m + white x (1 - m). Where S was
 // divided from the stored colour, S x m is that colour again, so the sum needs no product.

@@ -1,6 +1,9 @@
 #include "rla_loader.h"
 
 #include "input_file.h"
+#if TESSARY_OPENEXR
+#include "exr_reader.h"
+#endif
 #include "rla_format.h"
 
 #include <limits>
@@ -42,6 +45,13 @@ LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const Loa
             ReadToEnd(file, buffer);
         }
         if (steps.AfterRead) steps.AfterRead();
+#if TESSARY_OPENEXR
+        if (IsOpenExr(buffer.Data(), buffer.Size())) {
+            DecodeOpenExr(converter, path);
+            outcome = LoadOutcome::Decoded;
+            if (steps.AfterDecode) steps.AfterDecode();
+        } else
+#endif
         if (IsReadableRla(buffer.Data(), buffer.Size())) {
             converter.DecodeImage();
             outcome = LoadOutcome::Decoded;

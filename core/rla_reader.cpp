@@ -1,6 +1,7 @@
 #include "rla_reader.h"
 
 #include "converter.h"
+#include "edge_split.h"
 #include "image_limits.h"
 #include "progress.h"
 #include "rla_format.h"
@@ -94,11 +95,12 @@ void RlaReader::DecodeImage() {
     s.Layout.reset();
     s.Warnings.clear();
     s.NodeNames.clear();
+    s.Cryptomatte.reset();
     s.Extras.HasEdges = s.Extras.HasDepth = s.Extras.HasMaterials = false;
     s.Extras.AnyCovered = false;
     s.CensusOnly = options_.CensusOnly;
     s.StraightKept = false;
-    s.Splits.Clear();
+    s.Shares.Clear();
     if (s.CensusOnly) {
         s.PixelCounts.assign(kIdCount, 0);
         s.MaterialCounts.clear();

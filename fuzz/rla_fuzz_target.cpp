@@ -1,7 +1,12 @@
-// One fuzzing input is one whole RLA file: the load path (format test or declared layout,
-// DecodeImage) and, when the file decodes, every kind of save (plain and compact, layers with
-// and without the forced background, merged image) into a scratch folder.
+// One fuzzing input is one whole RLA or OpenEXR file: the load path (for RLA the format test or
+// declared layout, DecodeImage; for OpenEXR the library's check, then the Cryptomatte decode)
+// and, when the file decodes, every kind of save (plain and compact, layers with and without
+// the forced background, merged image) into a scratch folder.
 #include "compact_psd_writer.h"
+#if TESSARY_OPENEXR
+#include "exr_header_scan.h"
+#include "exr_reader.h"
+#endif
 #include "image_limits.h"
 #include "psd_writer.h"
 #include "rla_format.h"
@@ -58,7 +63,15 @@ const std::string& ScratchTarget() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!IsReadableRla(data, size) || ImpliedPixels(data, size) > kPixelCap) return 0;
+#if TESSARY_OPENEXR
+    const bool exr = IsOpenExr(data, size);
+    // Rows of the data window are read whole, so its width counts many times over.
+    const ExrHeaderScan windows = exr ? ScanExrHeaders(data, size) : ExrHeaderScan{};
+    if (windows.LargestWindow > kPixelCap || windows.WidestDataWindow > 4096) return 0;
+#else
+    const bool exr = false;
+#endif
+    if (!exr && (!IsReadableRla(data, size) || ImpliedPixels(data, size) > kPixelCap)) return 0;
     QuietLink link;
     // A fresh converter per input: stores grown by an earlier input would hide an overrun.
     Converter converter(link);
@@ -66,7 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     converter.FileBuffer.Allocate(size);
     std::memcpy(converter.FileBuffer.Data(), data, size);
     try {
-        converter.DecodeImage();
+#if TESSARY_OPENEXR
+        // As from standard input: no sidecar manifest is read.
+        if (exr)
+            DecodeOpenExr(converter, "-");
+        else
+#endif
+            converter.DecodeImage();
     } catch (const EInvalidImage&) {
         return 0;
     }

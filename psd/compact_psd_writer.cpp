@@ -58,8 +58,8 @@ std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerS
         const std::int32_t row = bounds.Top + static_cast<std::int32_t>(k);
         converter_.BuildLayerRow(layer, row, channel, row_.data(), bounds.Left, bounds.Right);
         if (channel != 0 && !layer.Forced) {
-            // Only split edges put pixels of other IDs into a layer; their transparency tells them.
-            const bool shared = !converter_.State.Splits.Empty();
+            // Only shares put pixels of other IDs into a layer; their transparency tells them.
+            const bool shared = !converter_.State.Shares.Empty();
             if (shared) converter_.BuildLayerRow(layer, row, 0, alpha_.data(), bounds.Left, bounds.Right);
             ContinueColourUnderOthers(row_.data(), shared ? alpha_.data() : nullptr, converter_.State.IdRow(row) + bounds.Left,
                                       layer.Id, columns);
@@ -112,7 +112,7 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
     CheckLayerCount(records);
 
     OutputFile file(path, /*seeksBack=*/true);  // row counts are filled in after their rows
-    blocks_.PatchBlocks({s.Width(), s.Height(), records, 1, converter_.HasDepthChannel()}, 0);
+    blocks_.PatchBlocks({s.Width(), s.Height(), records, 1, converter_.HasDepthChannel(), s.LinearLight()}, 0);
     // The layer records go where they belong once their bounds and lengths are known, and the
     // section's length once it is written.
     prefix_ = blocks_.OpeningBytes();

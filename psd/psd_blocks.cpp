@@ -252,7 +252,7 @@ void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerSecti
         ResourceTail.assign(std::begin(kDepthName), std::end(kDepthName));
         AppendResource(ResourceTail, 0x0415, UnicodeStrings({u"alpha", u"Depth"}));
     }
-    AppendResource(ResourceTail, 0x040F, SrgbProfile());
+    AppendResource(ResourceTail, 0x040F, shape.LinearLight ? LinearSrgbProfile() : SrgbProfile());
     // The fixed resources before the layer group IDs, those IDs, 0x03EE, then the closing ones.
     const std::size_t fixedResources = psd::kHeaderBlockSize - (psd::kResourceSectionLength + 4) + psd::kLayerMaskSectionLength;
 

@@ -88,6 +88,7 @@ struct DocumentShape {
     std::int32_t Records = 0;   // layer records, those of layer groups included
     int SampleBytes = 1;        // 1 for 8 bits per channel, 2 for 16
     bool DepthChannel = false;  // a channel named "Depth" after the merged image's four
+    bool LinearLight = false;   // the colour is linear sRGB, not sRGB
 };
 
 struct PsdBlocks {

@@ -163,16 +163,22 @@ std::vector<std::uint8_t> SrgbCurveElement() {
     return std::move(out).Bytes();
 }
 
-std::vector<std::uint8_t> BuildProfile() {
+// curveType of one entry: a pure gamma, u8Fixed8; 1.0 is linear light.
+std::vector<std::uint8_t> LinearCurveElement() {
+    ProfileWriter out;
+    out.Text("curv").U32(0).U32(1).U16(0x0100);
+    return std::move(out).Bytes();
+}
+
+std::vector<std::uint8_t> BuildProfile(std::string_view name, const std::vector<std::uint8_t>& curve) {
     const Matrix3 toConnectionSpace = SrgbToConnectionSpace();
     const auto primary = [&toConnectionSpace](int column) {
         return XyzElement({toConnectionSpace[0][column], toConnectionSpace[1][column], toConnectionSpace[2][column]});
     };
-    const std::vector<std::uint8_t> description = DescriptionElement("sRGB (Tessary)");
+    const std::vector<std::uint8_t> description = DescriptionElement(name);
     const std::vector<std::uint8_t> copyright = TextElement("No copyright, use freely");
     const std::vector<std::uint8_t> white = XyzElement(kD50);
     const std::vector<std::uint8_t> red = primary(0), green = primary(1), blue = primary(2);
-    const std::vector<std::uint8_t> curve = SrgbCurveElement();
 
     struct Tag {
         std::string_view signature;
@@ -221,7 +227,12 @@ std::vector<std::uint8_t> BuildProfile() {
 }  // namespace
 
 std::span<const std::uint8_t> SrgbProfile() {
-    static const std::vector<std::uint8_t> profile = BuildProfile();
+    static const std::vector<std::uint8_t> profile = BuildProfile("sRGB (Tessary)", SrgbCurveElement());
+    return profile;
+}
+
+std::span<const std::uint8_t> LinearSrgbProfile() {
+    static const std::vector<std::uint8_t> profile = BuildProfile("Linear sRGB (Tessary)", LinearCurveElement());
     return profile;
 }
 

@@ -10,4 +10,7 @@ namespace tessary {
 // multiple of 4.
 std::span<const std::uint8_t> SrgbProfile();
 
+// The same primaries with linear light (a gamma-1.0 curve), for colour kept linear.
+std::span<const std::uint8_t> LinearSrgbProfile();
+
 }  // namespace tessary

@@ -11,8 +11,10 @@ list=false
 if [ "${1:-}" = --list ]; then list=true; shift; fi
 
 # xdpyinfo (x11-utils) tells scripts/run.sh whether a display answers; fonts-wine holds the
-# window's fonts; help2man makes tessary-convert's manual page from its --help.
-run="g++ cmake ninja-build pkg-config libcli11-dev qt6-base-dev fonts-wine x11-utils help2man"
+# window's fonts; help2man makes tessary-convert's manual page from its --help; OpenEXR and
+# nlohmann-json read Cryptomatte images.
+run="g++ cmake ninja-build pkg-config libcli11-dev libopenexr-dev nlohmann-json3-dev qt6-base-dev fonts-wine x11-utils
+help2man"
 # CPack's dependency computation runs dpkg-shlibdeps on what file(1) says is a program.
 package="$run dpkg-dev file"
 test="$package libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base openbox xdotool xclip

@@ -19,6 +19,17 @@ TEST(ParseArguments, GnuStyleOptionsBeforeOrAfterTheInputs) {
     EXPECT_EQ(ParseArguments({"--list", "--format", "tsv", "a.rla"}).Format, ListFormat::Tsv);
 }
 
+// An EXR input is told which of these it ignores.
+TEST(ParseArguments, RlaOnlyOptionsAreNoted) {
+    EXPECT_EQ(ParseArguments({"a.exr"}).RlaOnlyGiven, std::vector<std::string>{});
+    EXPECT_EQ(ParseArguments({"-b", "--group=none", "--edges", "split", "--no-depth-channel", "--depth=16", "a.exr"}).RlaOnlyGiven,
+              (std::vector<std::string>{"--force-background", "--edges", "--group", "--no-depth-channel"}));
+    const CliOptions exr = ParseArguments({"--cryptomatte=crypto_asset", "--linear", "a.exr"});
+    EXPECT_TRUE(exr.RlaOnlyGiven.empty());
+    EXPECT_EQ(exr.Cryptomatte, "crypto_asset");
+    EXPECT_TRUE(exr.Linear);
+}
+
 TEST(ParseArguments, JobsZeroOrNoneMeanOnePerCore) {
     EXPECT_EQ(ParseArguments({"-j", "3", "a.rla"}).Jobs, 3U);
     EXPECT_EQ(ParseArguments({"a.rla", "-j12"}).Jobs, 12U);
@@ -49,6 +60,7 @@ TEST(ParseArguments, UsageErrors) {
         {"--list", "--edges=whole", "a.rla"},
         {"--list", "--no-depth-channel", "a.rla"},
         {"--list", "--group=material", "a.rla"},
+        {"--list", "--linear", "a.exr"},
         {"--group=object", "a.rla"},
         {"--compact", "--depth=16", "a.rla"},
         {"--depth=12", "a.rla"},
@@ -70,12 +82,13 @@ TEST(ParseArguments, UsageErrors) {
 TEST(ParseArguments, HelpListsEveryLongOption) {
     for (const char* option : {"--output", "--output-dir", "--force-background", "--compact", "--jobs", "--list", "--format",
                                "--id-channel", "--depth", "--premultiplied", "--edges", "--no-depth-channel", "--group",
-                               "--quiet", "--help", "--version"}) {
+                               "--quiet", "--help", "--version", "--cryptomatte", "--linear"}) {
         EXPECT_NE(std::string(kUsageText).find(option), std::string::npos) << option;
         const bool takesValue = std::string(option) == "--output" || std::string(option) == "--output-dir" ||
                                 std::string(option) == "--jobs" || std::string(option) == "--format" ||
                                 std::string(option) == "--id-channel" || std::string(option) == "--depth" ||
-                                std::string(option) == "--edges" || std::string(option) == "--group";
+                                std::string(option) == "--edges" || std::string(option) == "--group" ||
+                                std::string(option) == "--cryptomatte";
         if (!takesValue) {
             EXPECT_NO_THROW(ParseArguments({option, "a.rla"})) << option;
         }
@@ -87,12 +100,12 @@ TEST(ParseArguments, AcceptsUnambiguousPrefixesOfLongOptions) {
     EXPECT_EQ(ParseArguments({"--forc", "a.rla"}).ForceBackground, true);
     EXPECT_EQ(ParseArguments({"--output-d", "dir", "a.rla"}).OutputDir, "dir");
     EXPECT_TRUE(ParseArguments({"--comp", "a.rla"}).Compact);
-    EXPECT_TRUE(ParseArguments({"--form", "json", "--li", "a.rla"}).List);
+    EXPECT_TRUE(ParseArguments({"--form", "json", "--lis", "a.rla"}).List);
     EXPECT_EQ(ParseArguments({"--id=node", "a.rla"}).IdChannel.Which, IdChannelRequest::Kind::Node);
     // Values and inputs are never taken for options.
-    EXPECT_EQ(ParseArguments({"-o", "--li", "a.rla"}).Output, "--li");
-    EXPECT_EQ(ParseArguments({"--output", "--li", "a.rla"}).Output, "--li");
-    EXPECT_EQ(ParseArguments({"-qo", "--li", "a.rla"}).Output, "--li");
+    EXPECT_EQ(ParseArguments({"-o", "--lis", "a.rla"}).Output, "--lis");
+    EXPECT_EQ(ParseArguments({"--output", "--lis", "a.rla"}).Output, "--lis");
+    EXPECT_EQ(ParseArguments({"-qo", "--lis", "a.rla"}).Output, "--lis");
     EXPECT_EQ(ParseArguments({"--", "--comp"}).Inputs, std::vector<std::string>{"--comp"});
 
     const struct {

@@ -1,0 +1,52 @@
+#include "cryptomatte_report.h"
+
+#include "census_report.h"
+#include "cryptomatte_manifest.h"
+
+#include <cstdio>
+
+namespace tessary {
+
+const char* const kCryptomatteTsvHeader = "file\twidth\theight\tcryptomatte\tid\tcoverage\tname\n";
+
+namespace {
+std::string CoverageText(double coverage) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", coverage);
+    return text;
+}
+}  // namespace
+
+std::string CryptomatteReport(const std::string& input, const ConversionState& state, ListFormat format) {
+    const CryptomatteSummary& c = *state.Cryptomatte;
+    const std::string width = std::to_string(state.Width()), height = std::to_string(state.Height());
+    std::string report;
+    switch (format) {
+    case ListFormat::Text: {
+        report = input + ": " + width + " x " + height + " pixels, " + std::to_string(c.Ids.size()) + " IDs in Cryptomatte '" +
+                 c.Chosen + "'\n  cryptomattes:";
+        for (std::size_t k = 0; k < c.Available.size(); ++k) report += (k ? ", " : " ") + c.Available[k];
+        report += "\n";
+        for (const CryptomatteId& id : c.Ids) report += "  " + HexId(id.Id) + ": " + CoverageText(id.Coverage) + " pixels (" + id.Name + ")\n";
+        break;
+    }
+    case ListFormat::Json: {
+        report = "{\"file\": " + JsonString(input) + ", \"width\": " + width + ", \"height\": " + height + ", \"cryptomattes\": [";
+        for (std::size_t k = 0; k < c.Available.size(); ++k) report += (k ? ", " : "") + JsonString(c.Available[k]);
+        report += "], \"cryptomatte\": " + JsonString(c.Chosen) + ", \"ids\": [";
+        for (std::size_t k = 0; k < c.Ids.size(); ++k)
+            report += (k ? ", " : "") + std::string("{\"name\": ") + JsonString(c.Ids[k].Name) + ", \"id\": \"" + HexId(c.Ids[k].Id) +
+                      "\", \"coverage\": " + CoverageText(c.Ids[k].Coverage) + "}";
+        report += "]}\n";
+        break;
+    }
+    case ListFormat::Tsv:
+        for (const CryptomatteId& id : c.Ids)
+            report += TsvField(input) + "\t" + width + "\t" + height + "\t" + TsvField(c.Chosen) + "\t" + HexId(id.Id) + "\t" +
+                      CoverageText(id.Coverage) + "\t" + TsvField(id.Name) + "\n";
+        break;
+    }
+    return report;
+}
+
+}  // namespace tessary

@@ -1,0 +1,190 @@
+#include "cryptomatte_builder.h"
+
+#include "image_limits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tessary {
+
+namespace {
+// The layer IDs of a PSD: Remainder, then at most this many Cryptomatte IDs.
+constexpr std::size_t kMostIds = kNoLayer - 1;
+
+std::uint16_t Sixteen(double value) { return static_cast<std::uint16_t>(std::lround(std::clamp(value, 0.0, 1.0) * 65535.0)); }
+}  // namespace
+
+std::array<std::uint16_t, 3> IdColour(std::uint32_t id) {
+    return {static_cast<std::uint16_t>(((id >> 16) & 0xFF) * 257), static_cast<std::uint16_t>(((id >> 8) & 0xFF) * 257),
+            static_cast<std::uint16_t>((id & 0xFF) * 257)};
+}
+
+std::uint16_t EncodeColour(float value, bool linear) {
+    const double v = std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), 0.0, 1.0);
+    if (linear) return Sixteen(v);
+    return Sixteen(v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055);
+}
+
+void CryptomatteBuilder::Put16(int slot, std::size_t index, std::uint16_t value) {
+    state_.Plane(slot)[index] = static_cast<std::uint8_t>(value >> 8);
+    state_.LowPlane(slot)[index] = static_cast<std::uint8_t>(value);
+}
+
+std::uint16_t CryptomatteBuilder::Get16(int slot, std::size_t index) const {
+    return static_cast<std::uint16_t>((state_.Plane(slot)[index] << 8) | state_.LowBytes[slot * state_.PixelCount() + index]);
+}
+
+void CryptomatteBuilder::Begin(const FrameGeometry& frame, bool hasBeauty) {
+    ConversionState& s = state_;
+    s.Frame = frame;
+    s.LastColumn = frame.Canvas.Width() - 1;
+    s.LastRow = frame.Canvas.Height() - 1;
+    const std::size_t n = s.PixelCount();
+    s.SourcePixels.EnsureCapacity(kSourceSlots * n);
+    std::memset(s.SourcePixels.Data(), 0, kSourceSlots * n);
+    // The shares take the colour in 16 bits whatever the output's depth.
+    s.LowBytesKept = true;
+    s.LowBytes.EnsureCapacity((kMatteSlot + 1) * n);
+    std::memset(s.LowBytes.Data(), 0, (kMatteSlot + 1) * n);
+    s.ObjectIds.EnsureCapacity(n);
+    std::fill_n(s.ObjectIds.Data(), n, kNoLayer);
+    s.StraightKept = false;
+    s.Shares.Clear();
+    hasBeauty_ = hasBeauty;
+    beautySeen_ = false;
+    pairs_.clear();
+    pairsEnd_.clear();
+    pairsEnd_.reserve(frame.Held().Area());
+    totals_.clear();
+}
+
+void CryptomatteBuilder::AddRow(std::int32_t canvasRow, const CryptomatteRow& row) {
+    const PixelRect held = state_.Frame.Held();
+    const std::size_t start = state_.RowOffset(canvasRow) + static_cast<std::size_t>(held.Left);
+    for (std::int32_t x = 0; x < held.Width(); ++x) {
+        if (hasBeauty_) {
+            const float alpha = row.Alpha ? row.Alpha[x] : 1.0F;
+            const float colour[3] = {row.Red[x], row.Green[x], row.Blue[x]};
+            beautySeen_ |= alpha != 0 || colour[0] != 0 || colour[1] != 0 || colour[2] != 0;
+            // Straight colour: divided by the alpha where there is one to divide by.
+            for (int k = 0; k < 3; ++k)
+                Put16(kRedSlot + k, start + x, EncodeColour(alpha > 0 ? colour[k] / alpha : colour[k], linear_));
+            Put16(kMatteSlot, start + x, EncodeColour(alpha, true));
+        }
+        for (std::size_t rank = 0; rank < row.Ids.size(); ++rank) {
+            std::uint32_t id;
+            std::memcpy(&id, &row.Ids[rank][x], sizeof id);
+            const float coverage = row.Coverages[rank][x];
+            // ID 0 is no object: its coverage is background.
+            if (id == 0 || !(coverage > 0)) continue;
+            pairs_.push_back({id, coverage});
+            totals_[id] += coverage;
+        }
+        pairsEnd_.push_back(pairs_.size());
+    }
+}
+
+// The largest total coverage lowest, so that the biggest object is the base the others stand on.
+void CryptomatteBuilder::OrderLayers(const CryptomatteManifest& manifest) {
+    std::vector<CryptomatteId>& ids = state_.Cryptomatte->Ids;
+    ids.clear();
+    for (const auto& [id, total] : totals_) {
+        const auto named = manifest.find(id);
+        ids.push_back({named != manifest.end() ? named->second : HexId(id), id, total});
+    }
+    if (ids.size() > kMostIds) throw EInvalidImage(std::to_string(ids.size()) + " object IDs: a PSD holds at most 8,000 layers");
+    std::sort(ids.begin(), ids.end(), [](const CryptomatteId& a, const CryptomatteId& b) {
+        return a.Coverage != b.Coverage ? a.Coverage > b.Coverage : a.Id < b.Id;
+    });
+    layerOf_.clear();
+    for (std::size_t k = 0; k < ids.size(); ++k) layerOf_[ids[k].Id] = static_cast<std::uint16_t>(k + 1);
+}
+
+void CryptomatteBuilder::StackPixel(std::size_t heldIndex, std::size_t canvasIndex, bool beauty) {
+    const std::vector<CryptomatteId>& ids = state_.Cryptomatte->Ids;
+    pixel_.clear();
+    double sum = 0;
+    std::array<double, 3> idMix{};  // without a beauty: the IDs' colours weighted by coverage
+    for (std::size_t k = heldIndex == 0 ? 0 : pairsEnd_[heldIndex - 1]; k < pairsEnd_[heldIndex]; ++k) {
+        const Pair& pair = pairs_[k];
+        pixel_.push_back({layerOf_[pair.Id], pair.Coverage});
+        sum += pair.Coverage;
+        const std::array<std::uint16_t, 3> colour = IdColour(pair.Id);
+        for (int c = 0; c < 3; ++c) idMix[c] += pair.Coverage * colour[c];
+    }
+    std::sort(pixel_.begin(), pixel_.end(), [](const LayerCoverage& a, const LayerCoverage& b) { return a.Layer < b.Layer; });
+    // One ID in two ranks counts once, with both coverages.
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < pixel_.size(); ++k) {
+        if (kept > 0 && pixel_[kept - 1].Layer == pixel_[k].Layer)
+            pixel_[kept - 1].Value += pixel_[k].Value;
+        else
+            pixel_[kept++] = pixel_[k];
+    }
+    pixel_.resize(kept);
+    const double alpha = beauty ? Get16(kMatteSlot, canvasIndex) / 65535.0 : std::min(1.0, sum);
+    if (!beauty) {
+        Put16(kMatteSlot, canvasIndex, Sixteen(alpha));
+        for (int c = 0; c < 3; ++c)
+            Put16(kRedSlot + c, canvasIndex, static_cast<std::uint16_t>(sum > 0 ? std::lround(idMix[c] / sum) : 0));
+    }
+    StackCoverages(pixel_, alpha);
+    if (pixel_.size() == 1) {
+        state_.ObjectIds[canvasIndex] = pixel_[0].Layer;
+        return;
+    }
+    for (const LayerCoverage& layer : pixel_) {
+        LayerShare share{static_cast<std::uint32_t>(canvasIndex), layer.Layer, Sixteen(layer.Value)};
+        if (beauty || layer.Layer == kRemainderLayer)
+            for (int c = 0; c < 3; ++c) share.Colour[c] = Get16(kRedSlot + c, canvasIndex);
+        else
+            share.Colour = IdColour(ids[layer.Layer - 1].Id);
+        state_.Shares.Add(share);
+    }
+}
+
+void CryptomatteBuilder::TakeCensus() {
+    ConversionState& s = state_;
+    s.Boxes = FindObjectBoxes(s.ObjectIds.Data(), s.Width(), s.Frame.Held());
+    const std::size_t width = static_cast<std::size_t>(s.Width());
+    s.Shares.Index();
+    for (std::size_t layer = 0; layer <= s.Cryptomatte->Ids.size(); ++layer) {
+        ObjectBox& box = s.Boxes[layer];
+        s.Shares.ForEach(static_cast<std::uint16_t>(layer), 0, static_cast<std::uint32_t>(s.PixelCount()), [&](const LayerShare& share) {
+            const auto x = static_cast<std::int32_t>(share.Index % width), y = static_cast<std::int32_t>(share.Index / width);
+            if (box.Empty()) box = {y, x, y + 1, x + 1};
+            box = {std::min(box.Top, y), std::min(box.Left, x), std::max(box.Bottom, y + 1), std::max(box.Right, x + 1)};
+        });
+    }
+    s.Boxes[kNoLayer] = {};
+    s.IdPresent.assign(kIdCount, 0);
+    s.ObjectIdList.clear();
+    for (std::size_t layer = 0; layer <= s.Cryptomatte->Ids.size(); ++layer) {
+        if (s.Boxes[layer].Empty()) continue;
+        s.IdPresent[layer] = 1;
+        s.ObjectIdList.push_back(static_cast<std::uint16_t>(layer));
+    }
+    // A picture without any layer's pixels still gives one layer, empty.
+    if (s.ObjectIdList.empty()) {
+        s.IdPresent[kRemainderLayer] = 1;
+        s.ObjectIdList.push_back(kRemainderLayer);
+    }
+    s.LastIdIndex = static_cast<std::int32_t>(s.ObjectIdList.size()) - 1;
+}
+
+void CryptomatteBuilder::Finish(const CryptomatteManifest& manifest) {
+    OrderLayers(manifest);
+    state_.Cryptomatte->LinearColour = linear_;
+    const PixelRect held = state_.Frame.Held();
+    const bool beauty = hasBeauty_ && beautySeen_;
+    std::size_t heldIndex = 0;
+    for (std::int32_t y = held.Top; y < held.Bottom; ++y)
+        for (std::int32_t x = held.Left; x < held.Right; ++x, ++heldIndex)
+            StackPixel(heldIndex, state_.RowOffset(y) + static_cast<std::size_t>(x), beauty);
+    pairs_ = {};
+    pairsEnd_ = {};
+    TakeCensus();
+}
+
+}  // namespace tessary

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "conversion_state.h"
+#include "cryptomatte_manifest.h"
+#include "cryptomatte_stack.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace tessary {
+
+// Pixels of no layer in the ID plane of a Cryptomatte image: empty, or held by several layers
+// through LayerShares. Layer IDs stay below it, since a PSD holds far fewer layers.
+constexpr std::uint16_t kNoLayer = 0xFFFF;
+
+// One held row of a Cryptomatte image, from its first held column: the beauty (premultiplied,
+// linear; all null without one, Alpha null for an opaque one) and each rank's IDs and coverage.
+struct CryptomatteRow {
+    const float *Red = nullptr, *Green = nullptr, *Blue = nullptr, *Alpha = nullptr;
+    std::vector<const float*> Ids, Coverages;
+};
+
+// Fills a conversion state from a Cryptomatte image's rows, so that the PSD writers see one
+// layer per ID: pixels that one layer holds whole go to the ID plane, those that several
+// layers share to LayerShares, with each layer's transparency from StackCoverages.
+class CryptomatteBuilder {
+public:
+    CryptomatteBuilder(ConversionState& state, bool linearColour) : state_(state), linear_(linearColour) {}
+
+    // Sizes the planes for `frame`, every canvas pixel empty.
+    void Begin(const FrameGeometry& frame, bool hasBeauty);
+    void AddRow(std::int32_t canvasRow, const CryptomatteRow& row);
+    // Orders the layers, stacks every pixel and takes the census; names from `manifest`, or the
+    // ID's hex digits. A beauty that is 0 everywhere counts as none.
+    void Finish(const CryptomatteManifest& manifest);
+
+private:
+    struct Pair {
+        std::uint32_t Id;
+        float Coverage;
+    };
+    void Put16(int slot, std::size_t index, std::uint16_t value);
+    std::uint16_t Get16(int slot, std::size_t index) const;
+    void OrderLayers(const CryptomatteManifest& manifest);
+    void StackPixel(std::size_t heldIndex, std::size_t canvasIndex, bool beauty);
+    void TakeCensus();
+
+    ConversionState& state_;
+    bool linear_;
+    bool hasBeauty_ = false, beautySeen_ = false;
+    std::vector<Pair> pairs_;              // every held pixel's non-zero IDs, row by row
+    std::vector<std::size_t> pairsEnd_;    // by held pixel: where its pairs end in pairs_
+    std::unordered_map<std::uint32_t, double> totals_;  // coverage by ID
+    std::unordered_map<std::uint32_t, std::uint16_t> layerOf_;
+    std::vector<LayerCoverage> pixel_;
+};
+
+// The colour that Cryptomatte previews give an ID where there is no beauty: bits 16 to 23 of
+// the ID red, 8 to 15 green, 0 to 7 blue, as 8-bit values widened to 16 bits.
+std::array<std::uint16_t, 3> IdColour(std::uint32_t id);
+
+// A linear value 0..1 in 16 bits, encoded with the sRGB transfer function unless `linear`;
+// out of range and NaN are clamped.
+std::uint16_t EncodeColour(float value, bool linear);
+
+}  // namespace tessary

@@ -1,0 +1,78 @@
+#include "cryptomatte_channels.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <map>
+
+namespace tessary {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// The layer (before the last dot) and the suffix of a channel name; a name without a dot is a
+// bare channel of the layer "".
+std::pair<std::string_view, std::string_view> SplitChannel(std::string_view channel) {
+    const std::size_t dot = channel.rfind('.');
+    if (dot == std::string_view::npos) return {{}, channel};
+    return {channel.substr(0, dot), channel.substr(dot + 1)};
+}
+
+// The number NN of a layer `name`NN, or -1.
+int RankGroup(std::string_view layer, std::string_view name) {
+    if (layer.size() != name.size() + 2 || !layer.starts_with(name)) return -1;
+    const char tens = layer[name.size()], units = layer[name.size() + 1];
+    if (!std::isdigit(static_cast<unsigned char>(tens)) || !std::isdigit(static_cast<unsigned char>(units))) return -1;
+    return (tens - '0') * 10 + (units - '0');
+}
+
+}  // namespace
+
+std::optional<int> ColourComponent(std::string_view suffix) {
+    static const std::array<std::array<const char*, 2>, 4> kNames{{{"r", "red"}, {"g", "green"}, {"b", "blue"}, {"a", "alpha"}}};
+    const std::string lower = Lower(suffix);
+    for (int k = 0; k < 4; ++k)
+        if (lower == kNames[k][0] || lower == kNames[k][1]) return k;
+    return std::nullopt;
+}
+
+std::vector<RankChannels> FindRankChannels(const std::vector<std::string>& channels, std::string_view name) {
+    // By group: the channel of each of red, green, blue, alpha.
+    std::map<int, std::array<std::string, 4>> groups;
+    for (const std::string& channel : channels) {
+        const auto [layer, suffix] = SplitChannel(channel);
+        const int group = RankGroup(layer, name);
+        const std::optional<int> component = ColourComponent(suffix);
+        if (group >= 0 && component) groups[group][*component] = channel;
+    }
+    std::vector<RankChannels> ranks;
+    for (const auto& [group, rgba] : groups) {
+        if (!rgba[0].empty() && !rgba[1].empty()) ranks.push_back({rgba[0], rgba[1]});
+        if (!rgba[2].empty() && !rgba[3].empty()) ranks.push_back({rgba[2], rgba[3]});
+    }
+    return ranks;
+}
+
+std::optional<BeautyChannels> FindBeautyChannels(const std::vector<std::string>& channels,
+                                                 const std::vector<std::string>& cryptomattes) {
+    const auto ofCryptomatte = [&](std::string_view layer) {
+        return std::any_of(cryptomattes.begin(), cryptomattes.end(),
+                           [&](const std::string& name) { return layer == name || RankGroup(layer, name) >= 0; });
+    };
+    std::map<std::string, std::array<std::string, 4>> layers;  // by name, so "" (the bare channels) comes first
+    for (const std::string& channel : channels) {
+        const auto [layer, suffix] = SplitChannel(channel);
+        const std::optional<int> component = ColourComponent(suffix);
+        if (component && !ofCryptomatte(layer)) layers[std::string(layer)][*component] = channel;
+    }
+    for (const auto& [layer, rgba] : layers)
+        if (!rgba[0].empty() && !rgba[1].empty() && !rgba[2].empty()) return BeautyChannels{rgba[0], rgba[1], rgba[2], rgba[3]};
+    return std::nullopt;
+}
+
+}  // namespace tessary

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+// One ID of the chosen Cryptomatte: its name from the manifest (or its hex digits), its ID and
+// its coverage summed over the pixels the file holds.
+struct CryptomatteId {
+    std::string Name;
+    std::uint32_t Id = 0;
+    double Coverage = 0;
+};
+
+// What a Cryptomatte image leaves beside the planes. Its layers stack in one order: "Remainder"
+// (layer ID 0) at the bottom, then the IDs by total coverage, the largest lowest; layer ID k is
+// Ids[k - 1].
+struct CryptomatteSummary {
+    std::vector<std::string> Available;  // every Cryptomatte of the file, by name
+    std::string Chosen;
+    std::vector<CryptomatteId> Ids;
+    bool LinearColour = false;  // the colour planes hold linear light, not sRGB
+};
+
+}  // namespace tessary

@@ -1,0 +1,336 @@
+#include "exr_reader.h"
+
+#include "cryptomatte_builder.h"
+#include "cryptomatte_channels.h"
+#include "cryptomatte_manifest.h"
+#include "exr_header_scan.h"
+#include "image_limits.h"
+#include "input_file.h"
+#include "progress.h"
+
+#include <Iex.h>
+#include <ImfChannelList.h>
+#include <ImfCheckFile.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfIO.h>
+#include <ImfInputPart.h>
+#include <ImfMultiPartInputFile.h>
+#include <ImfPartType.h>
+#include <ImfStringAttribute.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+
+namespace tessary {
+
+namespace {
+
+constexpr std::uint8_t kMagic[4] = {0x76, 0x2f, 0x31, 0x01};
+// Rows read at a time: enough for the library's blocks of up to 32 rows (and tiles of 64),
+// few enough that the rows of a 30,000-pixel-wide data window stay small.
+constexpr std::int32_t kBandRows = 64;
+// A data window wider than this is refused: its rows are read whole, overscan included.
+constexpr std::int64_t kMostDataColumns = 4 * kMaxImageSide;
+
+// The file's bytes as the library's input stream.
+class MemoryStream : public Imf::IStream {
+public:
+    // `name` is what the library's messages call the file.
+    MemoryStream(const InputBytes& bytes, const std::string& name) : Imf::IStream(name.c_str()), bytes_(bytes) {}
+    bool read(char c[], int n) override {
+        if (n < 0 || static_cast<std::size_t>(n) > bytes_.Size() - position_) throw Iex::InputExc("Unexpected end of file.");
+        std::memcpy(c, bytes_.Data() + position_, static_cast<std::size_t>(n));
+        position_ += static_cast<std::size_t>(n);
+        return position_ < bytes_.Size();
+    }
+    std::uint64_t tellg() override { return position_; }
+    void seekg(std::uint64_t position) override { position_ = static_cast<std::size_t>(std::min<std::uint64_t>(position, bytes_.Size())); }
+
+private:
+    const InputBytes& bytes_;
+    std::size_t position_ = 0;
+};
+
+std::string NameOf(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+// The attributes cryptomatte/KEY/... of one Cryptomatte.
+struct CryptomatteAttributes {
+    std::string Name, Hash = "MurmurHash3_32", Conversion = "uint32_to_float32";
+    std::optional<std::string> Manifest, ManifestFile;
+};
+
+std::vector<CryptomatteAttributes> FindCryptomattes(const Imf::MultiPartInputFile& file) {
+    std::map<std::string, CryptomatteAttributes> byKey;
+    for (int part = 0; part < file.parts(); ++part) {
+        const Imf::Header& header = file.header(part);
+        for (auto at = header.begin(); at != header.end(); ++at) {
+            const std::string name = at.name();
+            const auto* text = dynamic_cast<const Imf::StringAttribute*>(&at.attribute());
+            const std::size_t slash = name.rfind('/');
+            if (!text || !name.starts_with("cryptomatte/") || slash <= 12) continue;
+            CryptomatteAttributes& c = byKey[name.substr(12, slash - 12)];
+            const std::string field = name.substr(slash + 1);
+            if (field == "name") c.Name = text->value();
+            if (field == "hash") c.Hash = text->value();
+            if (field == "conversion") c.Conversion = text->value();
+            if (field == "manifest") c.Manifest = text->value();
+            if (field == "manif_file") c.ManifestFile = text->value();
+        }
+    }
+    std::vector<CryptomatteAttributes> found;
+    for (auto& [key, c] : byKey)
+        if (!c.Name.empty()) found.push_back(std::move(c));
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });
+    return found;
+}
+
+bool NamesObjects(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("object") != std::string::npos;
+}
+
+// The one named, else the first whose name says it holds objects, else the first.
+const CryptomatteAttributes& ChooseCryptomatte(const std::vector<CryptomatteAttributes>& found, const std::string& wanted) {
+    if (!wanted.empty()) {
+        for (const CryptomatteAttributes& c : found)
+            if (c.Name == wanted) return c;
+        std::string names;
+        for (const CryptomatteAttributes& c : found) names += (names.empty() ? "'" : ", '") + c.Name + "'";
+        throw EInvalidImage("no Cryptomatte named '" + wanted + "' (the file has " + names + ")");
+    }
+    const auto objects = std::find_if(found.begin(), found.end(), [](const auto& c) { return NamesObjects(c.Name); });
+    return objects != found.end() ? *objects : found.front();
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    InputFile file(path);
+    std::string text;
+    char block[65536];
+    for (std::size_t got; (got = file.ReadSome(block, sizeof block)) > 0;) text.append(block, got);
+    file.Close();
+    return text;
+}
+
+CryptomatteManifest LoadManifest(const CryptomatteAttributes& c, const std::string& path, std::vector<std::string>& warnings) {
+    if (c.Manifest) return ParseManifest(*c.Manifest);
+    if (!c.ManifestFile) return {};
+    const std::optional<std::string> sidecar = SidecarManifestPath(path, *c.ManifestFile);
+    if (!sidecar) {
+        warnings.push_back("the Cryptomatte manifest is in a file beside the image, which standard input has not; "
+                           "layers are named by their IDs");
+        return {};
+    }
+    try {
+        return ParseManifest(ReadWholeFile(*sidecar));
+    } catch (const EInOutError& error) {
+        warnings.push_back(std::string(error.what()) + "; layers are named by their IDs");
+        return {};
+    }
+}
+
+// A channel to read: the part that holds it, and its band of rows.
+struct ChannelRead {
+    int Part = -1;
+    std::string Name;
+    std::vector<float> Band;
+};
+
+// A window on the canvas, whose corner is `origin`. Its edges may lie far off the canvas, but not
+// so far that sizes overflow.
+PixelRect Window(const Imath::Box2i& box, const Imath::V2i& origin) {
+    constexpr std::int64_t kFarthest = std::int64_t{1} << 30;
+    const std::int64_t edges[4] = {std::int64_t{box.min.x} - origin.x, std::int64_t{box.min.y} - origin.y,
+                                   std::int64_t{box.max.x} - origin.x + 1, std::int64_t{box.max.y} - origin.y + 1};
+    for (const std::int64_t edge : edges)
+        if (edge < -kFarthest || edge > kFarthest)
+            throw EInvalidImage("Damaged OpenEXR file: a window reaches " + std::to_string(edge) + " pixels from the display window's corner");
+    return {static_cast<std::int32_t>(edges[0]), static_cast<std::int32_t>(edges[1]), static_cast<std::int32_t>(edges[2]),
+            static_cast<std::int32_t>(edges[3])};
+}
+
+class ExrDecode {
+public:
+    ExrDecode(Converter& converter, const std::string& path)
+        : converter_(converter), path_(path), stream_(converter.FileBuffer, NameOf(path)), file_(stream_, 0) {}
+    void Run();
+
+private:
+    ChannelRead* Channel(const std::string& name);
+    void ReadBand(std::int32_t top, std::int32_t rows);
+
+    Converter& converter_;
+    const std::string& path_;
+    MemoryStream stream_;
+    Imf::MultiPartInputFile file_;
+    std::map<std::string, int> partOf_;  // every channel of the flat parts, by name
+    std::vector<ChannelRead> reads_;
+    Imath::V2i origin_;  // the display window's corner: the canvas's (0, 0)
+    PixelRect data_;
+};
+
+ChannelRead* ExrDecode::Channel(const std::string& name) {
+    if (name.empty()) return nullptr;
+    for (ChannelRead& read : reads_)
+        if (read.Name == name) return &read;
+    reads_.push_back({partOf_.at(name), name, {}});
+    return &reads_.back();
+}
+
+// Canvas rows top to top + rows - 1 of every channel read, across the union of the data windows.
+void ExrDecode::ReadBand(std::int32_t top, std::int32_t rows) {
+    const std::size_t size = static_cast<std::size_t>(data_.Width()) * static_cast<std::size_t>(rows);
+    const Imath::Box2i band({data_.Left + origin_.x, top + origin_.y}, {data_.Right - 1 + origin_.x, top + rows - 1 + origin_.y});
+    std::map<int, Imf::FrameBuffer> buffers;
+    for (ChannelRead& read : reads_) {
+        read.Band.assign(size, 0.0F);
+        buffers[read.Part].insert(read.Name, Imf::Slice::Make(Imf::FLOAT, read.Band.data(), band));
+    }
+    for (auto& [part, buffer] : buffers) {
+        Imf::InputPart input(file_, part);
+        const Imath::Box2i& window = input.header().dataWindow();
+        const int first = std::max(band.min.y, window.min.y), last = std::min(band.max.y, window.max.y);
+        if (first > last) continue;
+        input.setFrameBuffer(buffer);
+        input.readPixels(first, last);
+    }
+}
+
+void ExrDecode::Run() {
+    ConversionState& s = converter_.State;
+    const std::vector<CryptomatteAttributes> found = FindCryptomattes(file_);
+    if (found.empty()) throw EInvalidImage("OpenEXR file without Cryptomatte (no cryptomatte/.../name attribute)");
+    const CryptomatteAttributes& chosen = ChooseCryptomatte(found, converter_.Options.Cryptomatte);
+    if (chosen.Hash != "MurmurHash3_32")
+        throw EInvalidImage("Cryptomatte '" + chosen.Name + "' uses the hash '" + chosen.Hash + "', not MurmurHash3_32");
+    if (chosen.Conversion != "uint32_to_float32")
+        throw EInvalidImage("Cryptomatte '" + chosen.Name + "' uses the conversion '" + chosen.Conversion +
+                            "', not uint32_to_float32");
+    s.Cryptomatte.emplace();
+    for (const CryptomatteAttributes& c : found) s.Cryptomatte->Available.push_back(c.Name);
+    s.Cryptomatte->Chosen = chosen.Name;
+
+    std::vector<std::string> channels;
+    for (int part = 0; part < file_.parts(); ++part) {
+        const Imf::Header& header = file_.header(part);
+        if (header.hasType() && Imf::isDeepData(header.type())) continue;
+        for (auto at = header.channels().begin(); at != header.channels().end(); ++at)
+            if (partOf_.emplace(at.name(), part).second) channels.push_back(at.name());
+    }
+    const std::vector<RankChannels> ranks = FindRankChannels(channels, chosen.Name);
+    if (ranks.empty())
+        throw EInvalidImage("Cryptomatte '" + chosen.Name + "' has no rank channels (" + chosen.Name + "00.R and on)");
+    const std::optional<BeautyChannels> beauty = FindBeautyChannels(channels, s.Cryptomatte->Available);
+
+    CryptomatteRow row;
+    reads_.reserve(4 + 2 * ranks.size());
+    if (beauty) {
+        Channel(beauty->Red);
+        Channel(beauty->Green);
+        Channel(beauty->Blue);
+        Channel(beauty->Alpha);
+    }
+    for (const RankChannels& rank : ranks) {
+        Channel(rank.Id);
+        Channel(rank.Coverage);
+    }
+
+    const Imath::Box2i display = file_.header(0).displayWindow();
+    origin_ = display.min;
+    FrameGeometry frame;
+    frame.Canvas = Window(display, origin_);
+    CheckImageSize(frame.Canvas.Width(), frame.Canvas.Height());
+    bool first = true;
+    for (const ChannelRead& read : reads_) {
+        const PixelRect window = Window(file_.header(read.Part).dataWindow(), origin_);
+        frame.Data = first ? window
+                           : PixelRect{std::min(frame.Data.Left, window.Left), std::min(frame.Data.Top, window.Top),
+                                       std::max(frame.Data.Right, window.Right), std::max(frame.Data.Bottom, window.Bottom)};
+        first = false;
+    }
+    data_ = frame.Data;
+    if (data_.Width() > kMostDataColumns)
+        throw EInvalidImage("OpenEXR data window of " + std::to_string(data_.Width()) + " columns is too wide: the limit is " +
+                            std::to_string(kMostDataColumns));
+
+    CryptomatteBuilder builder(s, converter_.Options.LinearColour);
+    builder.Begin(frame, beauty.has_value());
+    const PixelRect held = frame.Held();
+    const std::size_t skip = static_cast<std::size_t>(held.Left - data_.Left);
+    const std::size_t stride = static_cast<std::size_t>(data_.Width());
+    const auto at = [&](const std::string& name, std::size_t bandRow) -> const float* {
+        const ChannelRead* read = name.empty() ? nullptr : Channel(name);
+        return read ? read->Band.data() + bandRow * stride + skip : nullptr;
+    };
+    for (std::int32_t top = held.Top; top < held.Bottom; top += kBandRows) {
+        const std::int32_t rows = std::min(kBandRows, held.Bottom - top);
+        ReadBand(top, rows);
+        for (std::int32_t k = 0; k < rows; ++k) {
+            const auto bandRow = static_cast<std::size_t>(k);
+            if (beauty) {
+                row.Red = at(beauty->Red, bandRow);
+                row.Green = at(beauty->Green, bandRow);
+                row.Blue = at(beauty->Blue, bandRow);
+                row.Alpha = at(beauty->Alpha, bandRow);
+            }
+            row.Ids.clear();
+            row.Coverages.clear();
+            for (const RankChannels& rank : ranks) {
+                row.Ids.push_back(at(rank.Id, bandRow));
+                row.Coverages.push_back(at(rank.Coverage, bandRow));
+            }
+            builder.AddRow(top + k, row);
+        }
+        converter_.Link.ShowStepProgress(RoundProgress(100.0 * (top + rows - held.Top) / held.Height()));
+    }
+    builder.Finish(LoadManifest(chosen, path_, s.Warnings));
+}
+
+// Resets what an RLA decode leaves, so that nothing of an earlier file shows.
+void ClearRlaFields(ConversionState& s, bool censusOnly) {
+    s.Layout.reset();
+    s.NodeNames.clear();
+    s.Warnings.clear();
+    s.Extras.HasEdges = s.Extras.HasDepth = s.Extras.HasMaterials = s.Extras.AnyCovered = false;
+    s.CensusOnly = censusOnly;
+    s.StraightKept = false;
+    s.Cryptomatte.reset();
+}
+
+}  // namespace
+
+bool IsOpenExr(const std::uint8_t* bytes, std::size_t size) { return size >= 4 && std::memcmp(bytes, kMagic, 4) == 0; }
+
+void DecodeOpenExr(Converter& converter, const std::string& path) {
+    InputBytes& bytes = converter.FileBuffer;
+    ClearRlaFields(converter.State, false);
+    // The library allocates what an attribute declares before it reads it.
+    const ExrHeaderScan scan = ScanExrHeaders(bytes.Data(), bytes.Size());
+    if (!scan.Damage.empty()) throw EInvalidImage("Damaged OpenEXR file: " + scan.Damage);
+    // The library's own check first, of the same decoder that reads the file afterwards (its
+    // check of OpenEXRCore would cost a third more and test another): a damaged file must not
+    // reach the decode. Where the check fails, opening the file gives the library's reason.
+    if (Imf::checkOpenEXRFile(reinterpret_cast<const char*>(bytes.Data()), bytes.Size(), true, true, false)) {
+        try {
+            MemoryStream stream(bytes, NameOf(path));
+            Imf::MultiPartInputFile file(stream, 0);
+        } catch (const std::exception& error) {
+            throw EInvalidImage(std::string("Damaged OpenEXR file: ") + error.what());
+        }
+        throw EInvalidImage("Damaged OpenEXR file: the OpenEXR library's check of its pixel data failed");
+    }
+    try {
+        ExrDecode(converter, path).Run();
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    } catch (const std::exception& error) {
+        throw EInvalidImage(std::string("Damaged OpenEXR file: ") + error.what());
+    }
+}
+
+}  // namespace tessary

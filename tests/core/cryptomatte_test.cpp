@@ -1,0 +1,193 @@
+#include "cryptomatte_channels.h"
+#include "cryptomatte_manifest.h"
+#include "cryptomatte_stack.h"
+#include "image_limits.h"
+#include "murmur_hash.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tessary {
+namespace {
+
+struct NamedId {
+    const char* name;
+    std::uint32_t id;
+};
+
+// IDs as the samples' manifests give them, from three renderers.
+TEST(CryptomatteIdTest, NamesHashToTheIdsOfRealManifests) {
+    const NamedId cases[] = {
+        {"rect_[_top", 0xc1fa3f1f},
+        {"has_*_asterisk", 0x5def0d04},
+        {"sphere_?_2", 0x86de553a},
+        {"name containing a \"quote\"  ", 0xaf8bfa09},
+        {"name_containing/slash", 0xb0a04231},
+        {"\xd1\x80\xd0\xb0\xd0\xb2\xd0\xbd\xd0\xb8\xd0\xbd\xd0\xb0", 0x9623511e},  // равнина
+        {"name, with, comma", 0x62fa4db8},
+        {"/obj/box:polygons:1", 0x9d416418},
+        {"/obj/instance1:instances:315_90210", 0x203c1cdb},
+        {"ball_asset", 0x79b62f5e},
+        {"default", 0x42c9679f},
+        {"leftAsset", 0xce406a47},
+    };
+    for (const NamedId& c : cases) EXPECT_EQ(CryptomatteId(c.name), c.id) << c.name;
+}
+
+TEST(CryptomatteIdTest, HashOfEveryTailLengthMatchesTheReference) {
+    EXPECT_EQ(MurmurHash3(""), 0U);
+    EXPECT_EQ(MurmurHash3("hello"), 0x248bfa47U);
+    EXPECT_EQ(MurmurHash3("The quick brown fox jumps over the lazy dog"), 0x2e4ff723U);
+}
+
+// An exponent of 0 or 255 would read as a denormal, infinity or NaN: one bit moves it.
+TEST(CryptomatteIdTest, ExponentIsMovedOffItsEnds) {
+    int found = 0;
+    for (int k = 0; found < 4; ++k) {
+        const std::string name = "n" + std::to_string(k);
+        const std::uint32_t hash = MurmurHash3(name);
+        const std::uint32_t exponent = (hash >> 23) & 0xFF;
+        const std::uint32_t id = CryptomatteId(name);
+        if (exponent != 0 && exponent != 0xFF) {
+            EXPECT_EQ(id, hash) << name;
+            continue;
+        }
+        ++found;
+        EXPECT_EQ(id, hash ^ (1U << 23)) << name;
+        EXPECT_NE((id >> 23) & 0xFF, 0U);
+        EXPECT_NE((id >> 23) & 0xFF, 0xFFU);
+    }
+}
+
+struct RankCase {
+    const char* name;
+    std::vector<std::string> channels;
+    std::vector<std::string> expected;  // id channel, coverage channel, rank by rank
+};
+
+class RankChannelsTest : public ::testing::TestWithParam<RankCase> {};
+
+TEST_P(RankChannelsTest, RanksComeInOrderFromEveryGroupPresent) {
+    std::vector<std::string> got;
+    for (const RankChannels& rank : FindRankChannels(GetParam().channels, "cm")) {
+        got.push_back(rank.Id);
+        got.push_back(rank.Coverage);
+    }
+    EXPECT_EQ(got, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Suffixes, RankChannelsTest,
+    ::testing::Values(
+        RankCase{"UpperCase", {"cm00.R", "cm00.G", "cm00.B", "cm00.A"}, {"cm00.R", "cm00.G", "cm00.B", "cm00.A"}},
+        RankCase{"LowerCase", {"cm00.a", "cm00.b", "cm00.g", "cm00.r"}, {"cm00.r", "cm00.g", "cm00.b", "cm00.a"}},
+        RankCase{"Words", {"cm00.Red", "cm00.GREEN", "cm00.blue", "cm00.Alpha"}, {"cm00.Red", "cm00.GREEN", "cm00.blue", "cm00.Alpha"}},
+        RankCase{"TwoGroupsListedBackwards",
+                 {"cm01.R", "cm01.G", "cm01.B", "cm01.A", "cm00.R", "cm00.G", "cm00.B", "cm00.A"},
+                 {"cm00.R", "cm00.G", "cm00.B", "cm00.A", "cm01.R", "cm01.G", "cm01.B", "cm01.A"}},
+        RankCase{"FourGroupsTheLastHalf",
+                 {"cm00.R", "cm00.G", "cm00.B", "cm00.A", "cm01.R", "cm01.G", "cm01.B", "cm01.A", "cm02.R", "cm02.G",
+                  "cm02.B", "cm02.A", "cm03.red", "cm03.green"},
+                 {"cm00.R", "cm00.G", "cm00.B", "cm00.A", "cm01.R", "cm01.G", "cm01.B", "cm01.A", "cm02.R", "cm02.G",
+                  "cm02.B", "cm02.A", "cm03.red", "cm03.green"}},
+        RankCase{"OthersLeftOut",
+                 {"cm.R", "cm.G", "cm.B", "cm0.R", "cm000.R", "cmx00.R", "other00.R", "other00.G", "cm00.R", "cm00.G", "cm00.Z"},
+                 {"cm00.R", "cm00.G"}},
+        RankCase{"RankWithoutCoverage", {"cm00.R", "cm00.B", "cm00.A"}, {"cm00.B", "cm00.A"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BeautyCase {
+    const char* name;
+    std::vector<std::string> channels;
+    std::vector<std::string> expected;  // red, green, blue, alpha; empty for none
+};
+
+class BeautyChannelsTest : public ::testing::TestWithParam<BeautyCase> {};
+
+TEST_P(BeautyChannelsTest, BareChannelsFirstThenTheFirstColourLayer) {
+    const std::optional<BeautyChannels> beauty = FindBeautyChannels(GetParam().channels, {"cm", "crypto_object"});
+    std::vector<std::string> got;
+    if (beauty) got = {beauty->Red, beauty->Green, beauty->Blue, beauty->Alpha};
+    EXPECT_EQ(got, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, BeautyChannelsTest,
+    ::testing::Values(
+        BeautyCase{"Bare", {"A", "B", "G", "R", "diffuse.R", "diffuse.G", "diffuse.B"}, {"R", "G", "B", "A"}},
+        BeautyCase{"FirstLayerByName", {"z.R", "z.G", "z.B", "diffuse.red", "diffuse.green", "diffuse.blue"},
+                   {"diffuse.red", "diffuse.green", "diffuse.blue", ""}},
+        BeautyCase{"CryptomattePreviewsAreNoBeauty",
+                   {"cm.R", "cm.G", "cm.B", "cm00.R", "cm00.G", "cm00.B", "crypto_object.red", "crypto_object.green", "crypto_object.blue"},
+                   {}},
+        BeautyCase{"WithoutBlue", {"R", "G", "A"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StackCase {
+    const char* name;
+    std::vector<LayerCoverage> coverages;
+    double alpha;
+    std::vector<LayerCoverage> expected;  // transparencies
+};
+
+class StackTest : public ::testing::TestWithParam<StackCase> {};
+
+// Normal layers over nothing: each adds its transparency of what is left.
+TEST_P(StackTest, LayersRecomposeTheAlpha) {
+    std::vector<LayerCoverage> pixel = GetParam().coverages;
+    StackCoverages(pixel, GetParam().alpha);
+    ASSERT_EQ(pixel.size(), GetParam().expected.size());
+    double open = 1;
+    for (std::size_t k = 0; k < pixel.size(); ++k) {
+        EXPECT_EQ(pixel[k].Layer, GetParam().expected[k].Layer);
+        EXPECT_NEAR(pixel[k].Value, GetParam().expected[k].Value, 1e-6);
+        open *= 1 - pixel[k].Value;
+    }
+    EXPECT_NEAR(1 - open, GetParam().alpha, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pixels, StackTest,
+    ::testing::Values(StackCase{"OneLayer", {{1, 0.5}}, 0.5, {{1, 0.5}}},
+                      StackCase{"UpperTakesWhatIsLeft", {{1, 0.6}, {2, 0.4}}, 1.0, {{1, 0.6}, {2, 1.0}}},
+                      StackCase{"ThreeLayers", {{1, 0.5}, {2, 0.25}, {5, 0.125}}, 0.875, {{1, 0.5}, {2, 0.5}, {5, 0.5}}},
+                      StackCase{"BelowCoversAll", {{1, 0.5}, {2, 0.5}, {3, 1e-9}}, 1.0, {{1, 0.5}, {2, 1.0}}},
+                      StackCase{"Remainder", {{1, 0.3}}, 0.8, {{kRemainderLayer, 0.5}, {1, 0.6}}},
+                      StackCase{"AlphaWithoutIds", {}, 0.7, {{kRemainderLayer, 0.7}}},
+                      StackCase{"ScaledDown", {{1, 0.6}, {2, 0.6}}, 0.6, {{1, 0.3}, {2, 0.3 / 0.7}}},
+                      StackCase{"NothingCovered", {}, 0.0, {}},
+                      StackCase{"CoverageWithoutAlpha", {{1, 0.4}}, 0.0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ManifestTest, NamesComeByIdWithTheirEscapesResolved) {
+    const CryptomatteManifest manifest =
+        ParseManifest(R"({"name containing a \"quote\"  ":"af8bfa09","name_containing\/slash":"B0A04231","\u0440\u0430":"00000001"})");
+    ASSERT_EQ(manifest.size(), 3U);
+    EXPECT_EQ(manifest.at(0xaf8bfa09), "name containing a \"quote\"  ");
+    EXPECT_EQ(manifest.at(0xb0a04231), "name_containing/slash");
+    EXPECT_EQ(manifest.at(1), "\xd1\x80\xd0\xb0");
+}
+
+TEST(ManifestTest, TextThatIsNoManifestIsRefused) {
+    for (const char* text : {"", "{\"a\":", "[\"a\"]", "{\"a\":12}", "{\"a\":\"12\"}", "{\"a\":\"1234567g\"}"})
+        EXPECT_THROW(ParseManifest(text), EInvalidImage) << text;
+}
+
+TEST(ManifestTest, SidecarLiesBesideTheImage) {
+    EXPECT_EQ(SidecarManifestPath("shots/a.exr", "a.json"), "shots/a.json");
+    EXPECT_EQ(SidecarManifestPath("a.exr", "manifests/a.json"), "manifests/a.json");
+    EXPECT_EQ(SidecarManifestPath("/renders/a.exr", "a..b.json"), "/renders/a..b.json");
+    EXPECT_EQ(SidecarManifestPath("-", "a.json"), std::nullopt) << "standard input has no folder";
+}
+
+TEST(ManifestTest, SidecarOutsideTheImagesFolderIsRefused) {
+    for (const char* path : {"/etc/passwd", "../a.json", "sub/../../a.json", "..", "sub\\..\\a.json", "\\a.json", "C:a.json", ""}) {
+        EXPECT_THROW(SidecarManifestPath("shots/a.exr", path), EInvalidImage) << path;
+        EXPECT_THROW(SidecarManifestPath("-", path), EInvalidImage) << path;
+    }
+}
+
+}  // namespace
+}  // namespace tessary
