@@ -14,7 +14,6 @@ using namespace widgets;
 
 TForm1* Form1 = nullptr;
 
-
 TForm1::TForm1() : TForm("TForm1") {
     Publish("Exit1Click", [this](TComponent* sender) { Exit1Click(sender); });
     Publish("Button3Click", [this](TComponent* sender) { Button3Click(sender); });
@@ -83,10 +82,10 @@ void TForm1::LoadChosenFile() {
 }
 
 // The save command; it leaves the window loaded whatever happens, so the image can be saved again.
-// Saving over the render itself would destroy it, so that is refused as a file that cannot be
-// written. An image whose full-canvas layers a PSD cannot hold is saved in the compact form.
-// The dialog offers the render's own name with .psd. Bars left standing by a failed save would
-// read as a finished one, so they go back to 0 as after a save that succeeds.
+// The dialog offers the render's own name with .psd. Saving over the render itself would destroy
+// it, so that is refused as a file that cannot be written. An image whose full-canvas layers a
+// PSD cannot hold is saved in the compact form. Bars left standing by a failed save would read as
+// a finished one, so they go back to 0 as after a save that succeeds.
 void TForm1::Button4Click(TComponent*) {
     SaveDialog1->SetInitialDir(OpenDialog1->FileName());
     SaveDialog1->SetFileName(NameWithExtension(loadedFile_, ".psd"));
