@@ -1,7 +1,7 @@
 #include "cryptomatte_report.h"
 
 #include "census_report.h"
-#include "cryptomatte_manifest.h"
+#include "cryptomatte_layers.h"
 
 #include <cstdio>
 

@@ -1,10 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace tessary {
+
+// The 8 lower-case hex digits of an ID, which name it where the manifest does not.
+inline std::string HexId(std::uint32_t id) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", id);
+    return text;
+}
 
 // One ID of the chosen Cryptomatte: its name from the manifest (or its hex digits), its ID and
 // its coverage summed over the pixels the file holds.

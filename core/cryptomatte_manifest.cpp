@@ -55,10 +55,4 @@ std::optional<std::string> SidecarManifestPath(const std::string& imagePath, con
     return FolderPartOf(imagePath) + manifFile;
 }
 
-std::string HexId(std::uint32_t id) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08x", id);
-    return text;
-}
-
 }  // namespace tessary

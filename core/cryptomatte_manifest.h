@@ -21,7 +21,4 @@ CryptomatteManifest ParseManifest(std::string_view json);
 // lies beside or below it.
 std::optional<std::string> SidecarManifestPath(const std::string& imagePath, const std::string& manifFile);
 
-// The 8 lower-case hex digits of an ID, which name it where the manifest does not.
-std::string HexId(std::uint32_t id);
-
 }  // namespace tessary

@@ -28,7 +28,6 @@ namespace tessary {
 
 namespace {
 
-constexpr std::uint8_t kMagic[4] = {0x76, 0x2f, 0x31, 0x01};
 // Rows read at a time: enough for the library's blocks of up to 32 rows (and tiles of 64),
 // few enough that the rows of a 30,000-pixel-wide data window stay small.
 constexpr std::int32_t kBandRows = 64;
@@ -301,8 +300,6 @@ void ClearRlaFields(ConversionState& s, bool censusOnly) {
 }
 
 }  // namespace
-
-bool IsOpenExr(const std::uint8_t* bytes, std::size_t size) { return size >= 4 && std::memcmp(bytes, kMagic, 4) == 0; }
 
 void DecodeOpenExr(Converter& converter, const std::string& path) {
     InputBytes& bytes = converter.FileBuffer;

@@ -4,12 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace tessary {
 
-// Whether the bytes begin as an OpenEXR file does.
-bool IsOpenExr(const std::uint8_t* bytes, std::size_t size);
+// Whether the bytes begin as an OpenEXR file does. Known in every build, so that one made without
+// the OpenEXR library can say why it refuses such a file.
+inline bool IsOpenExr(const std::uint8_t* bytes, std::size_t size) {
+    constexpr std::uint8_t kMagic[4] = {0x76, 0x2f, 0x31, 0x01};
+    return size >= 4 && std::memcmp(bytes, kMagic, 4) == 0;
+}
 
 // Decodes the OpenEXR file held in the converter's FileBuffer, read from `path` ("-" for standard
 // input, whose sidecar manifest cannot be found), into its State: the Cryptomatte that

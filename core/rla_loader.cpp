@@ -1,9 +1,8 @@
 #include "rla_loader.h"
 
-#include "input_file.h"
-#if TESSARY_OPENEXR
 #include "exr_reader.h"
-#endif
+#include "image_limits.h"
+#include "input_file.h"
 #include "rla_format.h"
 
 #include <limits>
@@ -45,14 +44,15 @@ LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const Loa
             ReadToEnd(file, buffer);
         }
         if (steps.AfterRead) steps.AfterRead();
-#if TESSARY_OPENEXR
         if (IsOpenExr(buffer.Data(), buffer.Size())) {
+#if TESSARY_OPENEXR
             DecodeOpenExr(converter, path);
             outcome = LoadOutcome::Decoded;
             if (steps.AfterDecode) steps.AfterDecode();
-        } else
+#else
+            throw EInvalidImage("an OpenEXR file, which this build of Tessary does not read");
 #endif
-        if (IsReadableRla(buffer.Data(), buffer.Size())) {
+        } else if (IsReadableRla(buffer.Data(), buffer.Size())) {
             converter.DecodeImage();
             outcome = LoadOutcome::Decoded;
             if (steps.AfterDecode) steps.AfterDecode();

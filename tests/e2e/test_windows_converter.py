@@ -61,6 +61,8 @@ def make_inputs(folder):
     put("studio.rla", mrw.encode(studio, mrw.make_scene(studio, 50, 20, object_ids=(0, 9, 265))))
     put(NON_ASCII, encode_rla(disc_scene(20, 10, 3, seed=5)))
     put("damaged.rla", encode_rla(SCENE)[:2000])
+    shutil.copy(os.path.join(os.path.dirname(__file__), "..", "data", "cryptomatte", "sidecar_manifest.exr"),
+                os.path.join(folder, "crypto.exr"))
     if oiio_files.available():
         ids = np.zeros((12, 16), np.uint16)
         ids[3:9, 4:12] = 7
@@ -163,9 +165,9 @@ class WindowsConverterTest(unittest.TestCase):
         for name in os.listdir(os.path.join(self.lin, "out")):
             self.assertEqual(self.read(self.win, "out/" + name), self.read(self.lin, "out/" + name), name)
 
-        unmatched = run_windows(["scene.rla", "*.exr"], self.win)
+        unmatched = run_windows(["scene.rla", "*.tif"], self.win)
         self.assertEqual(unmatched.returncode, 1)
-        self.assertEqual(unmatched.stderr, b"tessary-convert: no file matches '*.exr'\n")
+        self.assertEqual(unmatched.stderr, b"tessary-convert: no file matches '*.tif'\n")
         self.assertFalse(os.path.exists(os.path.join(self.win, "scene.psd")), "nothing is converted")
 
     def test_what_a_windows_user_types(self):
@@ -177,6 +179,9 @@ class WindowsConverterTest(unittest.TestCase):
             ("a path from the drive's root", ["-d", "out", rooted], 0, (rooted + " -> out\\scene.psd\n").encode(), b""),
             ("names made in a folder", ["-d", "out\\", "scene.rla"], 0, b"scene.rla -> out\\scene.psd\n", b""),
             ("an error in a folder", ["-d", "out", "damaged.rla"], 1, b"", b"tessary-convert: 'damaged.rla': "),
+            # Debian has no OpenEXR library for MinGW: the Windows build says why it refuses one.
+            ("an OpenEXR file", ["crypto.exr"], 1, b"",
+             b"tessary-convert: 'crypto.exr': an OpenEXR file, which this build of Tessary does not read\n"),
         ]
         for what, args, status, stdout, stderr in cases:
             with self.subTest(what):
