@@ -4,6 +4,7 @@
 #include "image_limits.h"
 #include "layer_names.h"
 #include "murmur_hash.h"
+#include "psd_writer.h"
 #include "recording_link.h"
 #include "rla_loader.h"
 
@@ -174,6 +175,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   "relative path"},
                       RefusalCase{"BadManifest", {{"cryptomatte/abc1234/manifest", "{\"ball\""}}, "not valid JSON"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// More objects than a PSD's layers can hold, one pixel each, are refused as in an RLA file.
+TEST(ExrReaderTest, MoreIdsThanAPsdHoldsAreRefused) {
+    TempFolder folder;
+    ExrFile file = TwoObjects();
+    file.Width = 8001;
+    file.Channels.clear();
+    for (const char* name : {"R", "G", "B", "A", "cm00.G"}) file.Channels[name].assign(8001, 1.0F);
+    for (const char* name : {"cm00.B", "cm00.A"}) file.Channels[name].assign(8001, 0.0F);
+    for (int k = 0; k < 8001; ++k) file.Channels["cm00.R"].push_back(AsFloat(CryptomatteId("object" + std::to_string(k))));
+    file.Write(folder.Path("crowded.exr"));
+    Decoded d;
+    Load(d, folder.Path("crowded.exr"));
+    try {
+        PsdWriter(d.converter).WritePsd(folder.Path("crowded.psd"));
+        ADD_FAILURE() << "written";
+    } catch (const EInvalidImage& error) {
+        EXPECT_STREQ(error.what(), "8001 object IDs: a PSD holds at most 8,000 layers");
+    }
+}
 
 // The library's check stops a damaged file before decoding, and opening it gives its reason.
 TEST(ExrReaderTest, DamagedFileGivesTheLibrarysReason) {
