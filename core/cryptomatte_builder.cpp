@@ -150,11 +150,8 @@ void CryptomatteBuilder::TakeCensus() {
     const std::size_t width = static_cast<std::size_t>(s.Width());
     s.Shares.Index();
     for (std::size_t layer = 0; layer <= s.Cryptomatte->Ids.size(); ++layer) {
-        ObjectBox& box = s.Boxes[layer];
         s.Shares.ForEach(static_cast<std::uint16_t>(layer), 0, static_cast<std::uint32_t>(s.PixelCount()), [&](const LayerShare& share) {
-            const auto x = static_cast<std::int32_t>(share.Index % width), y = static_cast<std::int32_t>(share.Index / width);
-            if (box.Empty()) box = {y, x, y + 1, x + 1};
-            box = {std::min(box.Top, y), std::min(box.Left, x), std::max(box.Bottom, y + 1), std::max(box.Right, x + 1)};
+            s.Boxes[layer].Include(static_cast<std::int32_t>(share.Index / width), static_cast<std::int32_t>(share.Index % width));
         });
     }
     s.Boxes[kNoLayer] = {};

@@ -65,11 +65,7 @@ void FindSplitEdges(ConversionState& s) {
             frontShare.OverObjectZero = behindShare.OverObjectZero = behind == 0;
             s.Shares.Add(frontShare);
             s.Shares.Add(behindShare);
-            ObjectBox& box = s.Boxes[behind];
-            box.Top = std::min(box.Top, y);
-            box.Bottom = std::max(box.Bottom, y + 1);
-            box.Left = std::min(box.Left, x);
-            box.Right = std::max(box.Right, x + 1);
+            s.Boxes[behind].Include(y, x);
         }
     }
     s.Shares.Index();

@@ -2,6 +2,7 @@
 
 #include "frame_geometry.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,18 @@ namespace tessary {
 struct ObjectBox {
     std::int32_t Top = 0, Left = 0, Bottom = 0, Right = 0;
     bool Empty() const { return Bottom <= Top; }
+    // Grows the box to hold the pixel at row `y`, column `x`: a layer's box takes the pixels it
+    // shares with others.
+    void Include(std::int32_t y, std::int32_t x) {
+        if (Empty()) {
+            *this = {y, x, y + 1, x + 1};
+            return;
+        }
+        Top = std::min(Top, y);
+        Left = std::min(Left, x);
+        Bottom = std::max(Bottom, y + 1);
+        Right = std::max(Right, x + 1);
+    }
     bool operator==(const ObjectBox&) const = default;
 };
 
