@@ -70,7 +70,7 @@ class Tessary:
             self.display.x("xdotool", "key", "Escape", check=True)
         else:
             if text:  # an empty answer takes the name the dialog offers
-                self.display.x("xdotool", "type", "--delay", "2", text, check=True)
+                self.enter_name(text)
             # The name field's completion list follows the typing; on a slow machine (or under
             # the sanitizers) it may still be open and would take the Return for itself.
             time.sleep(0.5)
@@ -79,8 +79,30 @@ class Tessary:
                 self.answer_question(dialog, replace)
                 if not replace:
                     return self.answer_dialog(pattern, None)
+            elif not self.display.wait_gone(dialog, timeout=5) and self.display.wait_owned(dialog, timeout=1) is None:
+                # A Return that the completion list took is given again, once the field shows
+                # that the dialog is still waiting for it.
+                self.display.x("xdotool", "windowactivate", "--sync", dialog, check=True)
+                if not text or self.field_text() == text:
+                    self.display.x("xdotool", "key", "Return", check=True)
         if not self.display.wait_gone(dialog):
-            raise AssertionError("the dialog stayed open")
+            raise AssertionError("the dialog stayed open, its name field holding %r" % self.field_text())
+
+    def field_text(self):
+        """The text of the focused field of the window that is active, the whole of it selected."""
+        self.display.clear_clipboard()
+        self.display.x("xdotool", "key", "--clearmodifiers", "ctrl+a", "ctrl+c", check=True)
+        return self.display.clipboard(timeout=3)
+
+    def enter_name(self, text):
+        """Types `text` into the active dialog's name field and makes sure it arrived whole: a
+        dialog that a busy machine has only just shown may still drop the first keys."""
+        for _ in range(3):
+            self.display.x("xdotool", "type", "--delay", "2", text, check=True)
+            if self.field_text() == text:
+                return
+            self.display.x("xdotool", "key", "BackSpace", check=True)  # the whole field is selected
+        raise AssertionError("the name field never took %r" % text)
 
     def answer_question(self, dialog, replace):
         """Answers the question whether to replace the existing file named in `dialog`."""
@@ -123,10 +145,9 @@ class Tessary:
 
     def status_text(self):
         """Edit1's text while it is enabled (the loaded state); None while it is disabled."""
-        self.display.clear_clipboard()
         self.click(STATUS_EDIT)
-        self.keys(self.window, "ctrl+a", "ctrl+c")
-        return self.display.clipboard(timeout=3) or None
+        self.display.x("xdotool", "windowactivate", "--sync", self.window, check=True)
+        return self.field_text() or None
 
     def wait_status_text(self, expected, timeout=10):
         deadline = time.time() + timeout

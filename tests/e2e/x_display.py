@@ -143,10 +143,11 @@ def no_id_render():
     return mrw.encode(layout, mrw.make_scene(layout, 40, 30, object_ids=(0,)))
 
 
-def unpainted_regions(display, window, idle, place, timeout=5):
+def unpainted_regions(display, window, idle, place, timeout=20):
     """The still regions of `window` that differ from the picture `idle` (more than 2% of their
-    pixels), waiting a moment for a busy machine to paint; `place` turns a region of the client
-    area into one of the window's picture."""
+    pixels), waiting for a busy machine to paint; `place` turns a region of the client area into
+    one of the window's picture. The wait can be long: a window that cannot paint stays unpainted
+    however long it is given."""
     deadline = time.time() + timeout
     while True:
         busy = display.grab(window)
