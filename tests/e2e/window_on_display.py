@@ -5,6 +5,7 @@ Environment: TESSARY (the window program), TESSARY_DRAG_SOURCE (a program to dra
 Needs Xvfb, openbox, xdotool, xclip and ImageMagick's import."""
 import os
 import select
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -21,7 +22,9 @@ from x_display import (BARS, ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, S
                        unpainted_regions)
 
 PROGRAM = os.environ["TESSARY"]
+CONVERT = os.environ["TESSARY_CONVERT"]
 MAKE_SAMPLE = os.environ["TESSARY_MAKE_SAMPLE"]
+CRYPTOMATTE_SAMPLES = os.environ.get("TESSARY_CRYPTOMATTE_SAMPLES")
 DRAG_SOURCE = os.environ["TESSARY_DRAG_SOURCE"]
 
 # Centres of the other controls in the form's design units (the window scales them with its font).
@@ -313,6 +316,29 @@ class WindowOnDisplayTest(unittest.TestCase):
         for bar in BARS:
             self.assertTrue(same_pixels(idle, after, tuple(round(v * app.scale) for v in bar)), "a bar stayed up")
 
+        app.close()
+        self.assertEqual(app.finish()[0], 0)
+
+    @unittest.skipUnless(CRYPTOMATTE_SAMPLES, "this build reads no OpenEXR")
+    def test_cryptomatte_images_save_as_the_converter_writes_them(self):
+        """The window's load and save give the converter's PSD, byte for byte, with the
+        manifest in the image and beside it."""
+        app = self.app = Tessary(self.display)
+        for sample, beside in [("cornellBox_CryptoWildcard.0001.exr", None),
+                               ("sidecar_manifest.exr", "sidecar_manifest.crypto_asset.json")]:
+            with self.subTest(sample):
+                for name in filter(None, (sample, beside)):
+                    shutil.copy(os.path.join(CRYPTOMATTE_SAMPLES, name), self.dir)
+                render = os.path.join(self.dir, sample)
+                app.load(render)
+                self.assertIsNone(app.error_box(timeout=1))
+                self.assert_alive_and(render)
+                app.click(SAVE_BUTTON)
+                app.answer_dialog(SAVE_DIALOG, "")
+                saved_psd = saved(os.path.splitext(render)[0] + ".psd")
+                converted = os.path.join(self.dir, "converted.psd")
+                subprocess.run([CONVERT, "--quiet", "-o", converted, render], check=True)
+                self.assertEqual(contents(saved_psd), contents(converted))
         app.close()
         self.assertEqual(app.finish()[0], 0)
 
