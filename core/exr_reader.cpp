@@ -126,7 +126,9 @@ CryptomatteManifest LoadManifest(const CryptomatteAttributes& c, const std::stri
     try {
         return ParseManifest(ReadWholeFile(*sidecar));
     } catch (const EInOutError& error) {
-        warnings.push_back(std::string(error.what()) + "; layers are named by their IDs");
+        warnings.push_back("cannot read the Cryptomatte manifest '" + *sidecar + "': " +
+                           (error.Reason.empty() ? std::string(error.what()) : error.Reason) +
+                           "; layers are named by their IDs");
         return {};
     }
 }

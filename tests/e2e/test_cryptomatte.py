@@ -4,6 +4,7 @@ scaled-down coverage. Stacking the layers must give the beauty in sRGB and its a
 import io
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -131,15 +132,20 @@ class SampleTest(unittest.TestCase):
                     colour = np.array([(i >> 16) & 255, (i >> 8) & 255, i & 255])
                     np.testing.assert_allclose(rgba[shown][:, :3], np.broadcast_to(colour, (shown.sum(), 3)), atol=1)
 
-    def test_sidecar_from_standard_input_names_layers_by_id(self):
+    def test_a_sidecar_out_of_reach_names_layers_by_id_and_says_why(self):
         path = os.path.join(SAMPLES, "sidecar_manifest.exr")
-        with tempfile.TemporaryDirectory() as folder, open(path, "rb") as source:
-            out = os.path.join(folder, "out.psd")
-            result = run("-q", "-o", out, "-", stdin=source)
-            self.assertEqual(result.returncode, 0, result.stderr)
-            self.assertIn(b"named by their IDs", result.stderr)
-            ids = {"%08x" % i for i in manifest_of(path)}
-            self.assertTrue({layer.name for layer in PSDImage.open(out)} <= ids)
+        ids = {"%08x" % i for i in manifest_of(path)}
+        for what, source, why in [
+                ("from standard input", "-", b"which standard input has not"),
+                ("without its sidecar", "alone.exr",
+                 b"cannot read the Cryptomatte manifest 'sidecar_manifest.crypto_asset.json': No such file")]:
+            with self.subTest(what), tempfile.TemporaryDirectory() as folder, open(path, "rb") as image:
+                shutil.copy(path, os.path.join(folder, "alone.exr"))
+                result = run("-q", "-o", "out.psd", source, stdin=image, cwd=folder)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(why, result.stderr)
+                self.assertIn(b"; layers are named by their IDs\n", result.stderr)
+                self.assertTrue({layer.name for layer in PSDImage.open(os.path.join(folder, "out.psd"))} <= ids)
 
 
 def one_pixel_row(values):
