@@ -3,7 +3,7 @@
 # release builds everything into build/, the tests and benchmarks included; programs only what
 # running needs (the packages of scripts/install-deps.sh run); deb that, and the Debian package
 # dist/tessary_VERSION_ARCH.deb; windows cross-builds the Windows programs with MinGW-w64 into
-# build-windows/.
+# build-windows/, after the libraries that Debian has no MinGW build of.
 set -eu
 cd "$(dirname "$0")/.."
 variant=${1:-release}
@@ -15,8 +15,10 @@ case "$variant" in
             -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null ;;
     sanitize) folder=build-sanitize; cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON >/dev/null ;;
     windows) folder=build-windows
+        scripts/build-windows-libraries.sh
         cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x64-mingw.cmake >/dev/null ;;
+            -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x64-mingw.cmake \
+            -DTESSARY_WINDOWS_LIBRARIES="$(pwd)/build-windows/libraries" >/dev/null ;;
     *) echo "unknown variant $variant" >&2; exit 2 ;;
 esac
 cmake --build "$folder"

@@ -21,7 +21,7 @@ test="$package libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base
 python3 python3-psd-tools python3-numpy python3-pil imagemagick python3-openimageio openimageio-tools
 gimp krita python3-pyqt5
 clang libclang-rt-14-dev valgrind
-g++-mingw-w64-x86-64-posix wine64 zip nsis p7zip-full
+g++-mingw-w64-x86-64-posix libz-mingw-w64-dev curl wine64 zip nsis p7zip-full
 lintian debootstrap bash-completion"
 
 case "${1:-}" in

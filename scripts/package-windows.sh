@@ -23,12 +23,27 @@ tessary-convert.exe is linked statically with the following libraries. Their not
 licences follow.
 
   - CLI11 (command-line parsing), BSD 3-clause licence
+  - OpenEXR and Imath (reading Cryptomatte images), BSD 3-clause licence
+  - zlib (OpenEXR's compression), zlib licence
+  - nlohmann/json (Cryptomatte manifests), MIT licence
   - The GCC runtime libraries (libgcc, libstdc++), GPL 3 with the GCC Runtime Library Exception
   - The MinGW-w64 runtime and winpthreads, ZPL 2.1, MIT (expat) and BSD licences
 
 TEXT
     echo "=== CLI11 ==="
     cat /usr/share/doc/libcli11-dev/copyright
+    echo
+    echo "=== OpenEXR ==="
+    cat build-windows/libraries/share/licenses/openexr/LICENSE.md
+    echo
+    echo "=== Imath ==="
+    cat build-windows/libraries/share/licenses/imath/LICENSE.md
+    echo
+    echo "=== zlib ==="
+    cat /usr/share/doc/libz-mingw-w64-dev/copyright
+    echo
+    echo "=== nlohmann/json ==="
+    cat /usr/share/doc/nlohmann-json3-dev/copyright
     echo
     echo "=== The GCC runtime libraries: GCC Runtime Library Exception ==="
     sed -n '/^GCC RUNTIME LIBRARY EXCEPTION/,/requirements of the license of GCC\./p' /usr/share/doc/gcc-mingw-w64-base/copyright

@@ -61,14 +61,23 @@ def make_inputs(folder):
     put("studio.rla", mrw.encode(studio, mrw.make_scene(studio, 50, 20, object_ids=(0, 9, 265))))
     put(NON_ASCII, encode_rla(disc_scene(20, 10, 3, seed=5)))
     put("damaged.rla", encode_rla(SCENE)[:2000])
-    shutil.copy(os.path.join(os.path.dirname(__file__), "..", "data", "cryptomatte", "sidecar_manifest.exr"),
-                os.path.join(folder, "crypto.exr"))
+    samples = os.path.join(os.path.dirname(__file__), "..", "data", "cryptomatte")
+    for name in CRYPTOMATTE_SAMPLES:
+        shutil.copy(os.path.join(samples, name), folder)
+    # The same image without the manifest file that lies beside the sample, and both in a folder.
+    shutil.copy(os.path.join(samples, "sidecar_manifest.exr"), os.path.join(folder, "crypto.exr"))
+    os.mkdir(os.path.join(folder, "shots"))
+    for name in ("sidecar_manifest.exr", "sidecar_manifest.crypto_asset.json"):
+        shutil.copy(os.path.join(samples, name), os.path.join(folder, "shots"))
     if oiio_files.available():
         ids = np.zeros((12, 16), np.uint16)
         ids[3:9, 4:12] = 7
         oiio_files.write_with_oiiotool(os.path.join(folder, "oiio.rla"), np.full((12, 16, 3), 0.5), np.ones((12, 16)),
                                        ids, "uint16")
 
+
+CRYPTOMATTE_SAMPLES = ["cornellBox_CryptoWildcard.0001.exr", "special_chars.exr", "multichannel.exr",
+                       "sidecar_manifest.exr", "sidecar_manifest.crypto_asset.json"]
 
 # (what, arguments, the files it writes). Both programs run in copies of one folder of inputs.
 SAME_AS_LINUX = [
@@ -89,6 +98,14 @@ SAME_AS_LINUX = [
     ("not a render", ["--list", "empty.rla"], []),
     ("a folder as input", ["out"], []),
     ("a folder as output", ["scene.rla", "-o", "out"], []),
+    ("Cryptomatte beside its beauty", ["cornellBox_CryptoWildcard.0001.exr", "-o", "cornell.psd"], ["cornell.psd"]),
+    ("Cryptomatte names outside the code page, 16 bits", ["--depth", "16", "special_chars.exr"], ["special_chars.psd"]),
+    ("Cryptomatte chosen by name, linear", ["--cryptomatte=crypto_asset", "--linear", "multichannel.exr"],
+     ["multichannel.psd"]),
+    ("Cryptomatte manifest in a file beside", ["sidecar_manifest.exr", "-b"], ["sidecar_manifest.psd"]),
+    ("Cryptomatte manifest file missing", ["crypto.exr"], ["crypto.psd"]),
+    ("Cryptomatte listing as JSON", ["--list", "--format=json", "multichannel.exr"], []),
+    ("Cryptomatte from standard input", ["-", "-o", "-"], []),
     ("usage error", ["--depth", "12", "scene.rla"], []),
     ("version", ["--version"], []),
 ]
@@ -125,7 +142,8 @@ class WindowsConverterTest(unittest.TestCase):
         cases = SAME_AS_LINUX + ([("OpenImageIO's file", ["oiio.rla"], ["oiio.psd"])] if oiio_files.available() else [])
         for what, args, outputs in cases:
             with self.subTest(what):
-                stdin = self.read(self.lin, "nodes.rla") if "-" in args[:1] else None
+                stdin = self.read(self.lin, "crypto.exr" if "Cryptomatte" in what else "nodes.rla") \
+                    if "-" in args[:1] else None
                 linux, windows = run_linux(args, self.lin, input=stdin), run_windows(args, self.win, input=stdin)
                 self.assertEqual(windows.returncode, linux.returncode, windows.stderr.decode())
                 self.assertEqual(unix_separators(windows.stderr), linux.stderr)
@@ -179,16 +197,18 @@ class WindowsConverterTest(unittest.TestCase):
             ("a path from the drive's root", ["-d", "out", rooted], 0, (rooted + " -> out\\scene.psd\n").encode(), b""),
             ("names made in a folder", ["-d", "out\\", "scene.rla"], 0, b"scene.rla -> out\\scene.psd\n", b""),
             ("an error in a folder", ["-d", "out", "damaged.rla"], 1, b"", b"tessary-convert: 'damaged.rla': "),
-            # Debian has no OpenEXR library for MinGW: the Windows build says why it refuses one.
-            ("an OpenEXR file", ["crypto.exr"], 1, b"",
-             b"tessary-convert: 'crypto.exr': an OpenEXR file, which this build of Tessary does not read\n"),
+            ("a manifest beside an image named with backslashes", ["-d", "out", "shots\\sidecar_manifest.exr"], 0,
+             b"shots\\sidecar_manifest.exr -> out\\sidecar_manifest.psd\n", b""),
         ]
         for what, args, status, stdout, stderr in cases:
             with self.subTest(what):
                 result = run_windows(args, self.win)
                 self.assertEqual(result.returncode, status, result.stderr)
                 self.assertTrue(result.stdout.startswith(stdout), result.stdout)
-                self.assertTrue(result.stderr.startswith(stderr), result.stderr)
+                if stderr:
+                    self.assertTrue(result.stderr.startswith(stderr), result.stderr)
+                else:
+                    self.assertEqual(result.stderr, b"")
 
     def test_a_file_open_in_another_program_says_so_and_is_kept(self):
         target = os.path.join(self.win, "open.psd")

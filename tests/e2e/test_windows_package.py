@@ -37,7 +37,9 @@ class WindowsPackageTest(unittest.TestCase):
             notices = archive.read(f"{top}/THIRD-PARTY-NOTICES.txt").decode()
         self.assertIn("MIT License", licence)
         self.assertIn("Copyright (c) 2026 the Tessary authors", licence)
-        for component in ("CLI11", "GCC RUNTIME LIBRARY EXCEPTION", "winpthreads", "GNU GENERAL PUBLIC LICENSE"):
+        for component in ("CLI11", "=== OpenEXR ===", "Contributors to the OpenEXR Project", "=== Imath ===",
+                          "Jean-loup Gailly", "Niels Lohmann", "GCC RUNTIME LIBRARY EXCEPTION", "winpthreads",
+                          "GNU GENERAL PUBLIC LICENSE"):
             self.assertIn(component, notices)
 
     def test_unpacked_converter_runs_alone(self):

@@ -7,6 +7,7 @@ files from), TESSARY_REFERENCE_SCREENSHOT (the Linux window's picture, which the
 held against)."""
 import os
 import select
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -30,6 +31,8 @@ DRAG_SOURCE = os.environ["TESSARY_DRAG_SOURCE"]
 HOLD_FILE = os.environ["TESSARY_HOLD_FILE_EXE"]
 READ_BOX = os.environ["TESSARY_READ_BOX_EXE"]
 REFERENCE = os.environ["TESSARY_REFERENCE_SCREENSHOT"]
+CONVERT = os.environ["TESSARY_CONVERT"]
+CRYPTOMATTE_SAMPLES = os.path.join(os.path.dirname(__file__), "..", "data", "cryptomatte")
 
 # Wine draws a tool window's frame itself (no window-manager decoration): 3-pixel borders and
 # a small caption around the 228 x 250 client area.
@@ -325,6 +328,17 @@ class WindowsWindowTest(unittest.TestCase):
         self.answer(self.open_dialog(SAVE_BUTTON, SAVE_DIALOG), windows_name(os.path.join(self.folder.name, "dropped")), "alt+s")
         assert_psd_shows(self, saved(os.path.join(self.folder.name, "dropped.psd")), self.scene)
 
+
+    def test_a_cryptomatte_image_saves_as_the_linux_converter_writes_it(self):
+        """With its manifest in the file beside it, which the window finds in the image's folder."""
+        for name in ("sidecar_manifest.exr", "sidecar_manifest.crypto_asset.json"):
+            shutil.copy(os.path.join(CRYPTOMATTE_SAMPLES, name), self.folder.name)
+        image = os.path.join(self.folder.name, "sidecar_manifest.exr")
+        self.answer(self.open_dialog(LOAD_BUTTON, OPEN_DIALOG), windows_name(image))
+        self.answer(self.open_dialog(SAVE_BUTTON, SAVE_DIALOG), windows_name(os.path.join(self.folder.name, "layers")), "alt+s")
+        converted = os.path.join(self.folder.name, "converted.psd")
+        subprocess.run([CONVERT, "-q", "-o", converted, image], check=True)
+        self.assertEqual(contents(saved(os.path.join(self.folder.name, "layers.psd"))), contents(converted))
 
     def test_window_during_a_save(self):
         """A save into a FIFO that is read only later holds the program in the middle of its
