@@ -8,12 +8,11 @@
 
 namespace tessary {
 
-// The layer a save is writing: its object ID, and whether it is the opaque copy of the whole
-// picture that the option makes of object 0's layer.
+// The layer a save is writing: its object ID, and whether it is the opaque background that the
+// option makes of object 0's layer.
 struct LayerSelection {
     std::uint16_t Id = 0;
     bool Forced = false;
-    bool BackgroundForced = false;  // object 0's layer is that copy: edges over it stay whole
 };
 
 // One conversion: the input file, the decoded picture, the layer builder. It reports to its
@@ -30,7 +29,10 @@ public:
     // Layer builder. BuildLayer chooses the layer of `id`, reading the option once; its rows then
     // come one channel at a time: 0 transparency, 1 red, 2 green, 3 blue.
     LayerSelection BuildLayer(std::uint16_t id) const;
-    // The option makes object 0's layer an opaque copy of the picture: an RLA render has one.
+    // The option makes object 0's layer opaque, at the bottom: its colour is what the layers
+    // above leave of the picture, so the stack is the picture over black and hiding every object
+    // layer still shows a complete picture. With the stored colour kept premultiplied it is the
+    // stored colour, opaque. Only an RLA render has an object 0.
     bool BackgroundForced() const { return Link.ForceBackground() && State.IdPresent[0] && !State.Cryptomatte; }
     // A row that holds no pixel of the layer: every channel is 0 across it.
     bool LayerRowIsEmpty(const LayerSelection& layer, std::int32_t row) const;
@@ -47,6 +49,10 @@ public:
     // The same in 16 bits, two big-endian bytes a pixel, from the kept low bytes.
     void BuildLayerRow16(const LayerSelection& layer, std::int32_t row, int channel, std::uint8_t* out, std::int32_t left,
                          std::int32_t right) const;
+
+    // The forced background's colour channel 1 to 3 across columns `left` to `right` - 1.
+    void ForcedBackgroundRow(std::int32_t row, int channel, std::uint8_t* out, std::int32_t left, std::int32_t right) const;
+    void ForcedBackgroundRow16(std::int32_t row, int channel, std::uint8_t* out, std::int32_t left, std::int32_t right) const;
 
     // The merged image, the picture as a flat image shows it: channels 0 to 2 (red, green, blue)
     // are the layers' composite over white, channel 3 is the matte, its transparency. With the

@@ -12,8 +12,23 @@ namespace {
 // The layer IDs of a PSD: Remainder, then at most this many Cryptomatte IDs.
 constexpr std::size_t kMostIds = kNoLayer - 1;
 
+// Below half a 16-bit level: nothing a layer could show.
+constexpr double kNothing = 0.5 / 65535.0;
+
 std::uint16_t Sixteen(double value) { return static_cast<std::uint16_t>(std::lround(std::clamp(value, 0.0, 1.0) * 65535.0)); }
 }  // namespace
+
+void FitCoverages(std::vector<LayerCoverage>& pixel, double alpha) {
+    double sum = 0;
+    for (const LayerCoverage& layer : pixel) sum += layer.Value;
+    const double scale = sum > alpha ? alpha / sum : 1.0;
+    std::size_t kept = 0;
+    for (const LayerCoverage& layer : pixel)
+        if (layer.Value * scale >= kNothing) pixel[kept++] = {layer.Layer, layer.Value * scale};
+    pixel.resize(kept);
+    const double remainder = alpha - sum * scale;
+    if (remainder >= kNothing) pixel.insert(pixel.begin(), {kRemainderLayer, remainder});
+}
 
 std::array<std::uint16_t, 3> IdColour(std::uint32_t id) {
     return {static_cast<std::uint16_t>(((id >> 16) & 0xFF) * 257), static_cast<std::uint16_t>(((id >> 8) & 0xFF) * 257),
@@ -129,13 +144,13 @@ void CryptomatteBuilder::StackPixel(std::size_t heldIndex, std::size_t canvasInd
         for (int c = 0; c < 3; ++c)
             Put16(kRedSlot + c, canvasIndex, static_cast<std::uint16_t>(sum > 0 ? std::lround(idMix[c] / sum) : 0));
     }
-    StackCoverages(pixel_, alpha);
+    FitCoverages(pixel_, alpha);
     if (pixel_.size() == 1) {
         state_.ObjectIds[canvasIndex] = pixel_[0].Layer;
         return;
     }
     for (const LayerCoverage& layer : pixel_) {
-        LayerShare share{static_cast<std::uint32_t>(canvasIndex), layer.Layer, Sixteen(layer.Value)};
+        LayerShare share{static_cast<std::uint32_t>(canvasIndex), layer.Layer, Sixteen(layer.Value)};  // its coverage
         if (beauty || layer.Layer == kRemainderLayer)
             for (int c = 0; c < 3; ++c) share.Colour[c] = Get16(kRedSlot + c, canvasIndex);
         else

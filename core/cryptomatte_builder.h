@@ -2,7 +2,6 @@
 
 #include "conversion_state.h"
 #include "cryptomatte_manifest.h"
-#include "cryptomatte_stack.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -14,6 +13,21 @@ namespace tessary {
 // through LayerShares. Layer IDs stay below it, since a PSD holds far fewer layers.
 constexpr std::uint16_t kNoLayer = 0xFFFF;
 
+// A pixel's coverage by one layer; Layer is the layer's place in the stack, the lowest first.
+struct LayerCoverage {
+    std::uint16_t Layer = 0;
+    double Value = 0;
+};
+
+// The layer below every object, which takes what the coverages leave of the pixel's alpha.
+constexpr std::uint16_t kRemainderLayer = 0;
+
+// Fits one pixel's coverages (layers above kRemainderLayer, in ascending order, none twice) to
+// the beauty's `alpha`: coverages that add up to more than alpha are scaled down to it, and what
+// they leave of it goes to kRemainderLayer, first. Coverages too small for a 16-bit level are
+// left out.
+void FitCoverages(std::vector<LayerCoverage>& pixel, double alpha);
+
 // One held row of a Cryptomatte image, from its first held column: the beauty (premultiplied,
 // linear; all null without one, Alpha null for an opaque one) and each rank's IDs and coverage.
 struct CryptomatteRow {
@@ -23,7 +37,7 @@ struct CryptomatteRow {
 
 // Fills a conversion state from a Cryptomatte image's rows, so that the PSD writers see one
 // layer per ID: pixels that one layer holds whole go to the ID plane, those that several
-// layers share to LayerShares, with each layer's transparency from StackCoverages.
+// layers share to LayerShares with their coverage, which the stacking rule turns into transparency.
 class CryptomatteBuilder {
 public:
     CryptomatteBuilder(ConversionState& state, bool linearColour) : state_(state), linear_(linearColour) {}

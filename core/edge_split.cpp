@@ -58,11 +58,9 @@ void FindSplitEdges(ConversionState& s) {
                 frontShare.Colour[k] = static_cast<std::uint16_t>(std::lround(std::clamp(frontColour, 0.0, 65535.0)));
                 behindShare.Colour[k] = static_cast<std::uint16_t>(behindColour);
             }
-            // The lower layer is opaque; the upper one carries the front surface's coverage.
-            const auto alpha = static_cast<std::uint16_t>(coverage * 257);
-            frontShare.Alpha = behind < front ? alpha : 65535;
-            behindShare.Alpha = behind < front ? 65535 : static_cast<std::uint16_t>(65535 - alpha);
-            frontShare.OverObjectZero = behindShare.OverObjectZero = behind == 0;
+            // The front surface covers c of the pixel, what lies behind it the rest.
+            frontShare.Coverage = static_cast<std::uint16_t>(coverage * 257);
+            behindShare.Coverage = static_cast<std::uint16_t>(65535 - frontShare.Coverage);
             s.Shares.Add(frontShare);
             s.Shares.Add(behindShare);
             s.Boxes[behind].Include(y, x);

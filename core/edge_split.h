@@ -5,9 +5,9 @@ namespace tessary {
 struct ConversionState;
 
 // An edge pixel is shared by two layers (LayerShares): the front object's, which takes the front
-// surface's own colour, and the layer of the object behind it, which takes the colour behind.
-// Whichever layer lies lower is opaque there, the upper one carries the coverage, so the stack
-// recomposes the pixel and hiding the front object leaves no crack.
+// surface's own colour and its coverage, and the layer of the object behind it, which takes the
+// colour behind and the rest of the pixel. The stacking rule then makes the lower layer opaque
+// there and lets the upper one carry its coverage, so the stack recomposes the pixel.
 
 // Finds the edge pixels to split from the decoded coverage and behind colour, and grows the
 // boxes of the layers behind by the pixels they take. A pixel is split where its coverage lies

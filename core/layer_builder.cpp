@@ -11,17 +11,12 @@ std::uint16_t ShareValue(const LayerShare& share, int channel) {
     return channel == 0 ? share.Alpha : share.Colour[channel - 1];
 }
 
-// The opaque forced background already shows the whole pixel where object 0 lies behind.
-bool KeptWhole(const LayerSelection& layer, const LayerShare& share) { return layer.BackgroundForced && share.OverObjectZero; }
-
 std::uint8_t EightBits(std::uint16_t value) { return static_cast<std::uint8_t>((value * 255U + 32767U) / 65535U); }
 
 }  // namespace
 
 LayerSelection Converter::BuildLayer(std::uint16_t id) const {
-    // The forced background is the whole picture, opaque, on the layer of object 0.
-    const bool forced = BackgroundForced();
-    return {id, forced && id == 0, forced};
+    return {id, id == 0 && BackgroundForced()};
 }
 
 ObjectBox Converter::LayerBox(const LayerSelection& layer) const {
@@ -39,14 +34,11 @@ void Converter::BuildLayerRow(const LayerSelection& layer, std::int32_t row, int
                               std::int32_t left, std::int32_t right) const {
     const ConversionState& s = State;
     const std::size_t columns = static_cast<std::size_t>(right - left);
-    if (layer.Forced) {
-        // The picture over black: the stored colour, opaque.
-        if (channel == 0)
-            std::memset(out, 255, columns);
-        else
-            std::memcpy(out, s.PlaneRow(kRedSlot + channel - 1, row) + left, columns);
+    if (layer.Forced && channel == 0) {
+        std::memset(out, 255, columns);
         return;
     }
+    if (layer.Forced) return ForcedBackgroundRow(row, channel, out, left, right);
     const std::uint8_t* source =
         (channel == 0 ? s.PlaneRow(kMatteSlot, row) : s.LayerColourRow(kRedSlot + channel - 1, row)) + left;
     // A pixel of another object is transparent black; one of this object keeps its colour even
@@ -59,21 +51,8 @@ void Converter::BuildLayerRow(const LayerSelection& layer, std::int32_t row, int
     for (std::size_t x = 0; x < columns; ++x) to[x] = from[x] & static_cast<std::uint8_t>(-(ids[x] == id));
     const auto rowStart = static_cast<std::uint32_t>(s.RowOffset(row));
     s.Shares.ForEach(id, rowStart + static_cast<std::uint32_t>(left), rowStart + static_cast<std::uint32_t>(right),
-                     [&](const LayerShare& share) {
-                         if (!KeptWhole(layer, share)) out[share.Index - rowStart - left] = EightBits(ShareValue(share, channel));
-                     });
+                     [&](const LayerShare& share) { out[share.Index - rowStart - left] = EightBits(ShareValue(share, channel)); });
 }
-
-
-namespace {
-// Two big-endian bytes a pixel from a high and a low plane.
-void Interleave(const std::uint8_t* high, const std::uint8_t* low, std::uint8_t* out, std::size_t columns) {
-    for (std::size_t x = 0; x < columns; ++x) {
-        out[2 * x] = high[x];
-        out[2 * x + 1] = low[x];
-    }
-}
-}  // namespace
 
 void Converter::BuildLayerRow16(const LayerSelection& layer, std::int32_t row, int channel, std::uint8_t* out,
                                 std::int32_t left, std::int32_t right) const {
@@ -84,7 +63,7 @@ void Converter::BuildLayerRow16(const LayerSelection& layer, std::int32_t row, i
         std::memset(out, 255, 2 * columns);
         return;
     }
-    if (layer.Forced) return Interleave(s.PlaneRow(slot, row) + left, s.LowRow(slot, row) + left, out, columns);
+    if (layer.Forced) return ForcedBackgroundRow16(row, channel, out, left, right);
     const std::uint8_t* high = (channel == 0 ? s.PlaneRow(slot, row) : s.LayerColourRow(slot, row)) + left;
     const std::uint8_t* low = (channel == 0 ? s.LowRow(slot, row) : s.LayerColourLowRow(slot, row)) + left;
     // As in the 8-bit rows: a mask rather than a branch.
@@ -98,7 +77,6 @@ void Converter::BuildLayerRow16(const LayerSelection& layer, std::int32_t row, i
     const auto rowStart = static_cast<std::uint32_t>(s.RowOffset(row));
     const auto first = rowStart + static_cast<std::uint32_t>(left);
     s.Shares.ForEach(id, first, rowStart + static_cast<std::uint32_t>(right), [&](const LayerShare& share) {
-        if (KeptWhole(layer, share)) return;
         const std::uint16_t value = ShareValue(share, channel);
         out[2 * (share.Index - first)] = static_cast<std::uint8_t>(value >> 8);
         out[2 * (share.Index - first) + 1] = static_cast<std::uint8_t>(value);

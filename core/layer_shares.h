@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layer_stack.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -7,17 +9,23 @@
 
 namespace tessary {
 
-// A pixel that a layer holds other than through the ID plane: an edge pixel that two layers
-// share, or a pixel that several Cryptomatte IDs cover. It gives the layer's 16-bit
-// transparency and colour there.
+// A layer's part of a pixel that several layers hold: an edge pixel that two layers share, or a
+// pixel that several Cryptomatte IDs cover. Pixels that one layer holds whole come through the
+// ID plane instead, with the matte as their coverage.
 struct LayerShare {
     std::uint32_t Index = 0;  // on the canvas, row by row
-    std::uint16_t Id = 0;     // the layer's object ID
-    std::uint16_t Alpha = 0;
-    std::array<std::uint16_t, 3> Colour{};  // red, green, blue
-    // An edge over object 0: where that layer is the opaque forced background, which shows the
-    // whole pixel, the front layer keeps the pixel as the ID plane gives it.
-    bool OverObjectZero = false;
+    std::uint16_t Id = 0;     // the layer's object ID; layers stack by ID, the lowest at the bottom
+    std::uint16_t Coverage = 0;  // 16 bits: the share of the pixel the object covers
+    std::uint16_t Alpha = 0;     // 16 bits: the layer's transparency there, from StackParts
+    std::array<std::uint16_t, 3> Colour{};  // 16 bits, straight: red, green, blue
+};
+
+// What the layers above object 0's show of a shared pixel: their coverage, and their colour
+// times it, 16-bit values. The opaque forced background fills the rest of the picture.
+struct OverBackground {
+    std::uint32_t Index = 0;
+    double Coverage = 0;
+    std::array<double, 3> Shown{};
 };
 
 // Every share of a picture, for each object ID in canvas order.
@@ -26,7 +34,8 @@ public:
     void Clear();
     bool Empty() const { return shares_.empty(); }
     std::size_t Count() const { return shares_.size(); }
-    // Adds a share; they come in canvas order. Index() then sorts them by layer.
+    // Adds a share with its coverage and colour; a pixel's shares come together, pixels in canvas
+    // order. Index() then stacks each pixel and sorts the shares by layer.
     void Add(const LayerShare& share) { shares_.push_back(share); }
     void Index();
 
@@ -37,12 +46,24 @@ public:
         const LayerShare* end = shares_.data() + layerStart_[id + 1U];
         for (const LayerShare* at = LowerBound(id, first); at != end && at->Index < last; ++at) visit(*at);
     }
+    // The shared pixels with canvas indices from `first` to `last` - 1, in canvas order, with what
+    // the layers above object 0's show of them.
+    template <typename Visit>
+    void ForEachOverBackground(std::uint32_t first, std::uint32_t last, Visit visit) const {
+        const OverBackground* at = OverBackgroundFrom(first);
+        for (const OverBackground* end = overBackground_.data() + overBackground_.size(); at != end && at->Index < last; ++at)
+            visit(*at);
+    }
 
 private:
+    void StackPixel(std::size_t first, std::size_t last);
     const LayerShare* LowerBound(std::uint16_t id, std::uint32_t index) const;
+    const OverBackground* OverBackgroundFrom(std::uint32_t index) const;
 
     std::vector<LayerShare> shares_;
     std::vector<std::uint32_t> layerStart_;  // by ID: where its shares start; one past the last ID too
+    std::vector<OverBackground> overBackground_;  // by pixel, in canvas order
+    std::vector<StackedPart> parts_;              // one pixel's, while stacking
 };
 
 }  // namespace tessary

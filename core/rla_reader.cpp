@@ -126,7 +126,8 @@ void RlaReader::DecodeImage() {
     TakeCensus();
     if (s.CensusOnly) return;
     // 3ds Max marks straight colour with 'A'; every other file holds it premultiplied.
-    if (options_.Unpremultiply && !(s.Layout && s.Layout->Straight)) DivideColourByMatte(s);
+    if (options_.Unpremultiply)
+        SeparateStraightColour(s, s.Layout && s.Layout->Straight ? ColourStorage::Straight : ColourStorage::Premultiplied);
     if (s.Extras.HasEdges) FindSplitEdges(s);
     if (s.Extras.HasDepth) WidenDepthRange(s.Extras, s.Extras.Depth.Data(), s.PixelCount());
 }

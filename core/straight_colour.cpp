@@ -40,7 +40,28 @@ bool HasSoftMatte(const std::uint8_t* high, const std::uint8_t* low, std::size_t
 
 }  // namespace
 
-void DivideColourByMatte(ConversionState& s) {
+namespace {
+
+// A row stored straight: its colour planes become the picture, premultiplied, rounded to nearest.
+void MultiplyRow(const std::array<std::uint8_t*, 3>& colour, const std::array<std::uint8_t*, 3>& colourLow,
+                 const std::uint8_t* matte, const std::uint8_t* matteLow, std::size_t width) {
+    for (std::size_t x = 0; x < width; ++x) {
+        if (!matteLow) {
+            for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) colour[slot][x] = static_cast<std::uint8_t>((colour[slot][x] * matte[x] + 127U) / 255U);
+            continue;
+        }
+        const std::uint32_t m = (matte[x] << 8) | matteLow[x];
+        for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) {
+            const std::uint32_t value = (((colour[slot][x] << 8) | colourLow[slot][x]) * m + 32767U) / 65535U;
+            colour[slot][x] = static_cast<std::uint8_t>(value >> 8);
+            colourLow[slot][x] = static_cast<std::uint8_t>(value);
+        }
+    }
+}
+
+}  // namespace
+
+void SeparateStraightColour(ConversionState& s, ColourStorage storage) {
     const std::size_t n = s.PixelCount();
     const auto width = static_cast<std::size_t>(s.Width());
     const bool deep = s.LowBytesKept;
@@ -56,7 +77,7 @@ void DivideColourByMatte(ConversionState& s) {
         if (!HasSoftMatte(matte, matteLow, width)) continue;  // the stored row is straight already
         s.StraightRows[static_cast<std::size_t>(y)] = 1;
         // Copied whole, then divided only where the matte is soft: edges are few in a row.
-        std::array<const std::uint8_t*, 3> colour{}, colourLow{};
+        std::array<std::uint8_t*, 3> colour{}, colourLow{};
         std::array<std::uint8_t*, 3> straight{}, straightLow{};
         for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) {
             colour[slot] = s.Plane(slot) + at;
@@ -66,6 +87,10 @@ void DivideColourByMatte(ConversionState& s) {
             colourLow[slot] = s.LowPlane(slot) + at;
             straightLow[slot] = s.StraightLow.Data() + slot * n + at;
             std::memcpy(straightLow[slot], colourLow[slot], width);
+        }
+        if (storage == ColourStorage::Straight) {
+            MultiplyRow(colour, colourLow, matte, matteLow, width);
+            continue;
         }
         if (!deep) {
             std::uint8_t *__restrict red = straight[0], *__restrict green = straight[1], *__restrict blue = straight[2];

@@ -1,6 +1,6 @@
 #include "cryptomatte_channels.h"
 #include "cryptomatte_manifest.h"
-#include "cryptomatte_stack.h"
+#include "cryptomatte_builder.h"
 #include "image_limits.h"
 #include "murmur_hash.h"
 
@@ -125,40 +125,35 @@ INSTANTIATE_TEST_SUITE_P(
         BeautyCase{"WithoutBlue", {"R", "G", "A"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct StackCase {
+struct FitCase {
     const char* name;
     std::vector<LayerCoverage> coverages;
     double alpha;
-    std::vector<LayerCoverage> expected;  // transparencies
+    std::vector<LayerCoverage> expected;
 };
 
-class StackTest : public ::testing::TestWithParam<StackCase> {};
+class FitTest : public ::testing::TestWithParam<FitCase> {};
 
-// Normal layers over nothing: each adds its transparency of what is left.
-TEST_P(StackTest, LayersRecomposeTheAlpha) {
+// The coverages a pixel's layers stack with add up to the beauty's alpha.
+TEST_P(FitTest, CoveragesAddUpToTheAlpha) {
     std::vector<LayerCoverage> pixel = GetParam().coverages;
-    StackCoverages(pixel, GetParam().alpha);
+    FitCoverages(pixel, GetParam().alpha);
     ASSERT_EQ(pixel.size(), GetParam().expected.size());
-    double open = 1;
     for (std::size_t k = 0; k < pixel.size(); ++k) {
         EXPECT_EQ(pixel[k].Layer, GetParam().expected[k].Layer);
-        EXPECT_NEAR(pixel[k].Value, GetParam().expected[k].Value, 1e-6);
-        open *= 1 - pixel[k].Value;
+        EXPECT_NEAR(pixel[k].Value, GetParam().expected[k].Value, 1e-9);
     }
-    EXPECT_NEAR(1 - open, GetParam().alpha, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pixels, StackTest,
-    ::testing::Values(StackCase{"OneLayer", {{1, 0.5}}, 0.5, {{1, 0.5}}},
-                      StackCase{"UpperTakesWhatIsLeft", {{1, 0.6}, {2, 0.4}}, 1.0, {{1, 0.6}, {2, 1.0}}},
-                      StackCase{"ThreeLayers", {{1, 0.5}, {2, 0.25}, {5, 0.125}}, 0.875, {{1, 0.5}, {2, 0.5}, {5, 0.5}}},
-                      StackCase{"BelowCoversAll", {{1, 0.5}, {2, 0.5}, {3, 1e-9}}, 1.0, {{1, 0.5}, {2, 1.0}}},
-                      StackCase{"Remainder", {{1, 0.3}}, 0.8, {{kRemainderLayer, 0.5}, {1, 0.6}}},
-                      StackCase{"AlphaWithoutIds", {}, 0.7, {{kRemainderLayer, 0.7}}},
-                      StackCase{"ScaledDown", {{1, 0.6}, {2, 0.6}}, 0.6, {{1, 0.3}, {2, 0.3 / 0.7}}},
-                      StackCase{"NothingCovered", {}, 0.0, {}},
-                      StackCase{"CoverageWithoutAlpha", {{1, 0.4}}, 0.0, {}}),
+    Pixels, FitTest,
+    ::testing::Values(FitCase{"OneLayer", {{1, 0.5}}, 0.5, {{1, 0.5}}},
+                      FitCase{"Remainder", {{1, 0.3}}, 0.8, {{kRemainderLayer, 0.5}, {1, 0.3}}},
+                      FitCase{"AlphaWithoutIds", {}, 0.7, {{kRemainderLayer, 0.7}}},
+                      FitCase{"ScaledDown", {{1, 0.6}, {2, 0.6}}, 0.6, {{1, 0.3}, {2, 0.3}}},
+                      FitCase{"TooSmallToShow", {{1, 0.5}, {2, 0.5}, {3, 1e-9}}, 1.0, {{1, 0.5}, {2, 0.5}}},
+                      FitCase{"NothingCovered", {}, 0.0, {}},
+                      FitCase{"CoverageWithoutAlpha", {{1, 0.4}}, 0.0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ManifestTest, NamesComeByIdWithTheirEscapesResolved) {

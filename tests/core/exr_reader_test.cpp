@@ -106,8 +106,10 @@ TEST(ExrReaderTest, SharedPixelStacksItsLayersByTotalCoverage) {
     const ConversionState& s = d.converter.State;
     // The ball covers 1.25 pixels, the cube 0.75: the ball lies lowest.
     EXPECT_EQ(LayerNames(s), (std::vector<std::string>{"ball", "cube"}));
-    EXPECT_EQ(LayerRow16(d.converter, 1, 0), (std::vector<int>{65535, 16384}));
-    EXPECT_EQ(LayerRow16(d.converter, 2, 0), (std::vector<int>{0, 65535}));
+    // Where both lie, the cube above shows its own coverage (0.75) and the ball below fills what
+    // it leaves (0.25 of 0.25): opaque.
+    EXPECT_EQ(LayerRow16(d.converter, 1, 0), (std::vector<int>{65535, 65535}));
+    EXPECT_EQ(LayerRow16(d.converter, 2, 0), (std::vector<int>{0, 49151}));
     // Straight colour in sRGB: 0.5 linear is 0.7354 encoded, 0.25 is 0.5371.
     EXPECT_NEAR(LayerRow16(d.converter, 1, 1)[0], 0.7354 * 65535, 8);
     EXPECT_NEAR(LayerRow16(d.converter, 2, 2)[1], 0.7354 * 65535, 8);

@@ -31,9 +31,19 @@ def merged_picture(image, force_background, premultiplied=False):
     return np.dstack((np.minimum(255, colour + 255 - matte[..., None]), matte))
 
 
+def filled_under(image, force_background, premultiplied):
+    """(h, w) where the forced background holds what a soft edge of another object leaves of the
+    picture rather than the picture itself: only the stack there is known, not the colour."""
+    if not force_background or premultiplied:
+        return np.zeros(image.shape[:2], bool)
+    matte = image[..., 3]
+    return (image[..., 5] != 0) & (matte > 0) & (matte < 255)
+
+
 def expected_layers(image, force_background, premultiplied=False):
     """(name, RGBA array) per layer, in ascending object ID: straight colour under the matte, or
-    with `premultiplied` the colour as stored."""
+    with `premultiplied` the colour as stored. The forced background is opaque and shows the
+    picture, except where filled_under says."""
     ids = sorted(set(np.unique(image[..., 5]).tolist()))
     straight = image[..., 0:3] if premultiplied else straight_colour(image)
     layers = []
@@ -75,10 +85,22 @@ def assert_psd_shows(test, psd_path, image, force_background=False, premultiplie
     test.assertEqual((psd.width, psd.height), (width, height))
     want = expected_layers(image, force_background, premultiplied)
     test.assertEqual([layer.name for layer in psd], [name for name, _ in want])
+    filled = filled_under(image, force_background and (image[..., 5] == 0).any(), premultiplied)
+    got_layers = []
     for layer, (name, rgba) in zip(psd, want):
         test.assertEqual(layer.bbox, (0, 0, width, height), name)
         got = np.asarray(layer.topil().convert("RGBA"))
-        test.assertTrue(np.array_equal(got, rgba), "pixels of layer %s differ" % name)
+        got_layers.append(got)
+        known = ~filled if len(got_layers) == 1 else np.ones(filled.shape, bool)
+        test.assertTrue(np.array_equal(got[known], rgba[known]), "pixels of layer %s differ" % name)
+    if filled.any():
+        # There the opaque background under the object's soft edge gives the picture again.
+        stacked = np.zeros(image.shape[:2] + (3,))
+        for got in got_layers:
+            alpha = got[..., 3:4] / 255
+            stacked = got[..., :3] * alpha + (1 - alpha) * stacked
+        off = np.abs(stacked - image[..., :3])[filled].max()
+        test.assertLessEqual(off, 1, "the layers stacked over the forced background differ from the picture")
     # The merged image's raw channels (psd-tools' own view of them removes a white matte); the
     # negative layer count marks the fourth as the merged image's transparency.
     with open(psd_path, "rb") as f:

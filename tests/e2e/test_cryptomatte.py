@@ -185,9 +185,10 @@ class SyntheticTest(unittest.TestCase):
                 self.assertEqual(set(layers), {"cup", "plate", "spoon"})
                 np.testing.assert_allclose(got[0, :, 3], [255, 255], atol=1)
                 np.testing.assert_allclose(got[0, :, :3], 255 * srgb(np.array([[0.2, 0.4, 0.6], [1, 0.5, 0]])), atol=2)
-                # The plate covers more than the spoon: it lies below, opaque where the spoon's quarter is its rest.
-                self.assertAlmostEqual(layers["plate"][0, 1, 3], 191, delta=1)
-                self.assertAlmostEqual(layers["spoon"][0, 1, 3], 255, delta=1)
+                # The plate covers more than the spoon: it lies below, and fills what the spoon's
+                # quarter above it leaves.
+                self.assertAlmostEqual(layers["plate"][0, 1, 3], 255, delta=1)
+                self.assertAlmostEqual(layers["spoon"][0, 1, 3], 64, delta=1)
 
     def test_mattes_and_beauty_in_different_parts(self):
         beauty = self.beauty([[0.5, 0.25, 1], [0, 1, 0]], [1, 0.5])
@@ -204,9 +205,9 @@ class SyntheticTest(unittest.TestCase):
         channels.update(cryptomatte_channels("objects", ranks))
         got, layers = self.convert_parts([(channels, cryptomatte_attributes("objects", self.NAMES))])
         self.assertEqual(list(layers), ["Remainder", "cup"])
-        np.testing.assert_allclose(layers["Remainder"][0, :, 3], [102, 127.5], atol=1)
-        # Hiding the cup leaves the remainder; with it, the beauty comes back.
-        np.testing.assert_allclose(layers["cup"][0, :, 3], [255, 255], atol=1)
+        # The cup shows its own coverage; the remainder below fills the rest of the opaque pixel.
+        np.testing.assert_allclose(layers["cup"][0, :, 3], [153, 127.5], atol=1)
+        np.testing.assert_allclose(layers["Remainder"][0, :, 3], [255, 255], atol=1)
         np.testing.assert_allclose(got[0, :, 3], [255, 255], atol=1)
         np.testing.assert_allclose(got[0, :, :3], [[255, 255, 255], [0, 0, 255]], atol=2)
 
@@ -217,7 +218,7 @@ class SyntheticTest(unittest.TestCase):
         got, layers = self.convert_parts([(channels, cryptomatte_attributes("objects", self.NAMES))])
         self.assertNotIn("Remainder", layers)
         low, high = sorted(layers, key=lambda n: object_id(n))  # equal coverage: the lower ID lies lower
-        np.testing.assert_allclose([layers[low][0, 0, 3], layers[high][0, 0, 3]], [0.3 * 255, 0.3 / 0.7 * 255], atol=1)
+        np.testing.assert_allclose([layers[low][0, 0, 3], layers[high][0, 0, 3]], [0.3 / 0.7 * 255, 0.3 * 255], atol=1)
         np.testing.assert_allclose(got[0, 0, 3], 0.6 * 255, atol=1)
 
     def test_linear_keeps_linear_values_under_a_linear_profile(self):

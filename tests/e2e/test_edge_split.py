@@ -194,13 +194,13 @@ class EdgeSplitTest(unittest.TestCase):
         self.assert_recomposes(got, render)
 
     def test_forced_background_keeps_the_picture_under_split_edges(self):
-        # With -b object 0's layer is the whole picture, opaque: an edge over it stays whole on
-        # the front layer, or the stack would show the colour behind twice.
+        # With -b object 0's layer is opaque and holds what the disc leaves of the picture: the
+        # colour behind the disc's edge, so the stack shows it once.
         render = render_case(case_named("disc above the plane's ID"))
         stacked = stack([rgba for _, rgba in self.convert(render, "-b")])
         off = np.abs(stacked[..., :3] - levels(render.scene.colour, render.layout.colour)).max(axis=-1)
         self.assertLessEqual(off.max(), LEVELS, "%d pixels off" % (off > LEVELS).sum())
-        self.assertTrue(np.all(stacked[..., 3] == 255))
+        np.testing.assert_allclose(stacked[..., 3], 255)
 
     def test_pixels_stay_whole_without_coverage_and_behind_colour_or_when_asked(self):
         # (what, case, channels stored, options, colour divided by the matte)

@@ -1,0 +1,90 @@
+#include "converter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tessary {
+
+namespace {
+
+// What the background must hold under layers that cover `coverage` (0 to 1) of a pixel and show
+// `shown` of it, premultiplied, for the stack to give the premultiplied `picture`; the picture
+// itself where they cover the pixel whole. Values in levels up to `full`.
+double BackgroundUnder(double picture, double shown, double coverage, double full) {
+    if (coverage >= 1.0 - 0.5 / 65535.0) return picture;
+    return std::clamp((picture - shown) / (1.0 - coverage), 0.0, full);
+}
+
+}  // namespace
+
+// A whole pixel of another object lies over the background with its matte m and straight colour
+// S, so the background is (P x 255 - S x m) / (255 - m) there; pixels of object 0, and those an
+// object covers whole, are the picture P itself. Shared pixels take what the layers above
+// object 0's leave of the picture.
+void Converter::ForcedBackgroundRow(std::int32_t row, int channel, std::uint8_t* out, std::int32_t left,
+                                    std::int32_t right) const {
+    const ConversionState& s = State;
+    const int slot = kRedSlot + channel - 1;
+    const auto columns = static_cast<std::size_t>(right - left);
+    const std::uint8_t* picture = s.PlaneRow(slot, row) + left;
+    std::memcpy(out, picture, columns);
+    // Kept premultiplied, the layers are no straight colour to fill under: the stored colour,
+    // opaque, as the option has always made it.
+    if (!s.StraightKept) return;
+    if (s.StraightRow(row)) {
+        const std::uint8_t* matte = s.PlaneRow(kMatteSlot, row) + left;
+        const std::uint8_t* straight = s.LayerColourRow(slot, row) + left;
+        const std::uint16_t* ids = s.IdRow(row) + left;
+        for (std::size_t x = 0; x < columns; ++x) {
+            const int m = matte[x];
+            if (ids[x] == 0 || m == 0 || m == 255) continue;
+            const int fill = (picture[x] * 255 - straight[x] * m) * 2 / (255 - m);  // twice the quotient, to round it
+            out[x] = static_cast<std::uint8_t>(std::clamp((fill + 1) / 2, 0, 255));
+        }
+    }
+    const auto rowStart = static_cast<std::uint32_t>(s.RowOffset(row));
+    const std::uint32_t first = rowStart + static_cast<std::uint32_t>(left);
+    s.Shares.ForEachOverBackground(first, rowStart + static_cast<std::uint32_t>(right), [&](const OverBackground& pixel) {
+        const std::size_t x = pixel.Index - first;
+        out[x] = static_cast<std::uint8_t>(std::lround(BackgroundUnder(picture[x], pixel.Shown[channel - 1] / 257.0, pixel.Coverage, 255.0)));
+    });
+}
+
+void Converter::ForcedBackgroundRow16(std::int32_t row, int channel, std::uint8_t* out, std::int32_t left,
+                                      std::int32_t right) const {
+    const ConversionState& s = State;
+    const int slot = kRedSlot + channel - 1;
+    const auto columns = static_cast<std::size_t>(right - left);
+    const std::uint8_t* high = s.PlaneRow(slot, row) + left;
+    const std::uint8_t* low = s.LowRow(slot, row) + left;
+    const std::uint8_t* matteHigh = s.PlaneRow(kMatteSlot, row) + left;
+    const std::uint8_t* matteLow = s.LowRow(kMatteSlot, row) + left;
+    const std::uint8_t* straightHigh = s.LayerColourRow(slot, row) + left;
+    const std::uint8_t* straightLow = s.LayerColourLowRow(slot, row) + left;
+    const std::uint16_t* ids = s.IdRow(row) + left;
+    const bool fill = s.StraightKept && s.StraightRow(row);
+    for (std::size_t x = 0; x < columns; ++x) {
+        const std::uint32_t picture = (high[x] << 8) | low[x];
+        std::uint32_t value = picture;
+        const std::uint32_t m = (matteHigh[x] << 8) | matteLow[x];
+        if (fill && ids[x] != 0 && m != 0 && m != 65535) {
+            const double straight = (straightHigh[x] << 8) | straightLow[x];
+            value = static_cast<std::uint32_t>(std::lround(BackgroundUnder(picture, straight * m / 65535.0, m / 65535.0, 65535.0)));
+        }
+        out[2 * x] = static_cast<std::uint8_t>(value >> 8);
+        out[2 * x + 1] = static_cast<std::uint8_t>(value);
+    }
+    if (!s.StraightKept) return;
+    const auto rowStart = static_cast<std::uint32_t>(s.RowOffset(row));
+    const std::uint32_t first = rowStart + static_cast<std::uint32_t>(left);
+    s.Shares.ForEachOverBackground(first, rowStart + static_cast<std::uint32_t>(right), [&](const OverBackground& pixel) {
+        const std::size_t x = pixel.Index - first;
+        const double picture = (high[x] << 8) | low[x];
+        const auto value = static_cast<std::uint32_t>(std::lround(BackgroundUnder(picture, pixel.Shown[channel - 1], pixel.Coverage, 65535.0)));
+        out[2 * x] = static_cast<std::uint8_t>(value >> 8);
+        out[2 * x + 1] = static_cast<std::uint8_t>(value);
+    });
+}
+
+}  // namespace tessary
