@@ -149,9 +149,10 @@ def quantise(values, depth):
     return values.astype(np.float32)
 
 
-def render_case(case, letters="ZEOCB", colour="u8"):
+def render_case(case, letters="ZEOCB", colour="u8", straight=False):
     """The case drawn in 3ds Max's layout with the extra channels `letters` names (O always among
-    them), colour and matte in the depth `colour` ("u8", "u16" or "f32")."""
+    them), colour and matte in the depth `colour` ("u8", "u16" or "f32"); with `straight` the
+    colour stored straight, as 3ds Max's A flag says."""
     surfaces = tuple(sorted(case.surfaces, key=lambda s: -s.depth))
     truth = Truth(surfaces, {s.object_id: coverage(s.shape, case.width, case.height) for s in surfaces})
     front = truth.front()
@@ -173,8 +174,10 @@ def render_case(case, letters="ZEOCB", colour="u8"):
         # Max's writer code and not confirmed by a real file.
         "B": np.round(truth.behind()[..., :3] * 255).astype(np.uint8),
     }
-    layout = Layout(letters=letters, colour=colour)
-    scene = Scene(quantise(composite[..., :3], colour), quantise(composite[..., 3], colour),
+    layout = Layout(letters=letters + ("A" if straight else ""), colour=colour)
+    alpha = composite[..., 3:4]
+    stored = np.where(alpha > 0, composite[..., :3] / np.maximum(alpha, 1e-12), 0) if straight else composite[..., :3]
+    scene = Scene(quantise(stored, colour), quantise(composite[..., 3], colour),
                   {letter: channels[letter] for letter in layout.channels})
     return EdgeRender(layout, scene, truth)
 
@@ -199,6 +202,9 @@ CASES = [
     EdgeCase("two overlapping discs over the plane", 48, 32,
              (plane(1), Surface(3, ORANGE, -20.0, 2, Disc(19.2, 14.7, 9.3)),
               Surface(6, GREEN, -40.0, 3, Disc(29.6, 17.1, 10.8)))),
+    # 3ds Max gives every untagged object ID 0: here the disc in front.
+    EdgeCase("disc of ID 0 over the plane", 48, 32,
+             (plane(5), Surface(0, ORANGE, -20.0, 2, Disc(23.3, 15.6, 10.4)))),
     EdgeCase("disc cut by the frame's edge", 48, 32,
              (plane(0), Surface(4, ORANGE, -20.0, 2, Disc(3.4, 20.2, 9.7)))),
     # Where the plane ends the matte falls below 255: such pixels stay whole.

@@ -1,0 +1,349 @@
+"""What every way of converting must keep, checked on the PSD through psd-tools over a table of
+option combinations:
+
+  1. all layers stacked give the picture (with -b: the picture over black, opaque), within a
+     level plus half a level for each further layer holding part of the pixel;
+  2. each object layer's share of the stack (a_k times what the layers above leave) is its
+     object's coverage, as the analytic truth or the decoded Cryptomatte gives it;
+  3. without -b, each object layer alone shows its object's straight colour wherever it is not
+     transparent (no fringe, no halo), and its transparency is its coverage wherever no layer
+     above it holds part of the pixel;
+  4. with -b, the bottom layer is opaque everywhere.
+
+Sources: renders drawn analytically (edge_scene) in 3ds Max's layout, Cryptomatte images written
+with OpenImageIO and the shared Cryptomatte samples. A failing row names its options and the
+first pixel off."""
+import dataclasses
+import itertools
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+from typing import Optional
+
+import numpy as np
+import OpenImageIO as oiio
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cryptomatte_files import cryptomatte_attributes, cryptomatte_channels, object_id, srgb, write_exr  # noqa: E402
+from edge_scene import case_named, render_case  # noqa: E402
+from psd_layers import canvas_layers  # noqa: E402
+from test_cryptomatte import SAMPLES, beauty_of, manifest_of  # noqa: E402
+from test_edge_split import clean_edges, split_candidates  # noqa: E402
+
+CONVERT = os.environ["TESSARY_CONVERT"]
+FULL = {"u8": 255, "u16": 65535}
+
+
+@dataclasses.dataclass
+class Expected:
+    """What the layers must give, in 8-bit levels (floats), by layer name."""
+    picture: np.ndarray          # (h, w, 4) premultiplied colour and alpha the stack must give
+    coverage: dict               # name -> (h, w) coverage 0..1 of the layer's object
+    known: np.ndarray            # (h, w) where the coverages are known
+    colour: dict                 # name -> (h, w, 3) straight colour the layer must show, or absent
+    colour_known: dict           # name -> (h, w) where that colour is known
+    colour_checked: bool = True  # the picture's colour is known (not with an ID-coloured Cryptomatte)
+    forced: bool = False         # -b applies: the bottom layer is the opaque background
+
+
+def stack_of(layers):
+    """(h, w, 4) premultiplied stack of straight RGBA layers (0..255), and each layer's share of
+    it: its alpha times what the layers above let through."""
+    out = np.zeros(layers[0].shape)
+    for rgba in layers:
+        alpha = rgba[..., 3:4] / 255
+        out = np.concatenate((rgba[..., :3] * alpha, rgba[..., 3:4]), axis=-1) + (1 - alpha) * out
+    through = np.ones(layers[0].shape[:2])
+    shares = [None] * len(layers)
+    for k in range(len(layers) - 1, -1, -1):
+        alpha = layers[k][..., 3] / 255
+        shares[k] = alpha * through
+        through = through * (1 - alpha)
+    return out, shares
+
+
+# ----- Renders drawn analytically, in 3ds Max's layout -----
+
+@dataclasses.dataclass(frozen=True)
+class EdgeRow:
+    case: str
+    edges: str = "split"         # "split", or "whole" (--edges=whole)
+    background: bool = False     # -b
+    straight: bool = False       # the colour stored straight (3ds Max's A)
+    depth: str = "u8"            # "u8", or "u16" (with --depth 16)
+    compact: bool = False
+
+    def options(self):
+        return ((["--edges=whole"] if self.edges == "whole" else []) + (["-b"] if self.background else [])
+                + (["--depth", "16"] if self.depth == "u16" else []) + (["--compact"] if self.compact else []))
+
+    def __str__(self):
+        return "%s: %s" % (self.case, " ".join(self.options() + (["(stored straight)"] if self.straight else [])) or "defaults")
+
+
+def edge_expectation(row, render):
+    depth = render.layout.colour
+    scene, truth = render.scene, render.truth
+    full = FULL[depth]
+    matte = scene.matte.astype(np.float64) / full
+    colour = scene.colour.astype(np.float64) * 255 / full
+    premultiplied = colour * matte[..., None] if row.straight else colour
+    ids = scene.extras["O"].astype(np.int64)
+    layer_ids = sorted(np.unique(ids).tolist())
+    names = {i: "Background" if k == 0 else "Object%04d" % i for k, i in enumerate(layer_ids)}
+    forced = row.background and 0 in layer_ids
+    if forced:
+        picture = np.dstack((premultiplied, np.full(matte.shape, 255.0)))
+    else:
+        picture = np.dstack((premultiplied, matte * 255))
+    coverage = {names[i]: np.where(ids == i, matte, 0.0) for i in layer_ids}
+    known = np.ones(ids.shape, bool)
+    clean = clean_edges(render)
+    if row.edges == "split":
+        known = ~split_candidates(render) | clean
+        c = scene.extras["C"] / 255
+        front, behind = truth.front(), truth.behind_object()
+        for y, x in np.argwhere(clean):
+            coverage[names[front[y, x]]][y, x] = c[y, x]
+            coverage[names[behind[y, x]]][y, x] = 1 - c[y, x]
+    # A layer's straight colour is its object's flat colour where only that object covers the
+    # pixel, or where the pixel is split between front and behind.
+    others = {i: sum((cover > 0).astype(int) for j, cover in truth.coverage.items() if j != i) for i in layer_ids}
+    split_here = clean if row.edges == "split" else np.zeros(ids.shape, bool)
+    colours, colour_known = {}, {}
+    for i in layer_ids:
+        if i not in truth.coverage:
+            continue  # the ID of pixels no object covers
+        colours[names[i]] = np.broadcast_to(truth.colour(i) * 255, ids.shape + (3,))
+        alone = (ids == i) & (others[i] == 0)
+        colour_known[names[i]] = alone | (split_here & ((truth.front() == i) | (truth.behind_object() == i)))
+    return Expected(picture, coverage, known, colours, colour_known, forced=forced)
+
+
+def edge_rows():
+    """Pairwise over the options: split or whole edges, the front object's ID lower or higher,
+    -b or not, stored premultiplied or straight, 8 or 16 bits, standard or compact; then rows
+    named for faults seen."""
+    cases = ["disc above the plane's ID", "disc below the plane's ID", "disc of ID 0 over the plane",
+             "two overlapping discs over the plane", "disc over the plane's end, partly over nothing"]
+    rows = []
+    for k, (edges, background, straight, depth, compact) in enumerate(
+            itertools.product(("split", "whole"), (False, True), (False, True), ("u8", "u16"), (False, True))):
+        if depth == "u16" and compact:
+            continue  # the compact form is 8 bits only
+        rows.append(EdgeRow(cases[k % len(cases)], edges, background, straight, depth, compact))
+    rows += [
+        # A soft edge over nothing with -b: the straight layer over the forced background once.
+        EdgeRow("disc over the plane's end, partly over nothing", "whole", True),
+        # Object 0 in front of object 5 with -b.
+        EdgeRow("disc of ID 0 over the plane", "split", True),
+        # Stored straight with -b: the same layers as stored premultiplied.
+        EdgeRow("disc above the plane's ID", "split", True, straight=True),
+    ]
+    return rows
+
+
+# ----- Cryptomatte images -----
+
+def reference_cryptomatte(path, name=None):
+    """{id: (h, w) coverage} of the file's Cryptomatte `name` (its only one by default) on the
+    display window, read with OpenImageIO: every rank's ID and coverage, an ID in two ranks once."""
+    image = oiio.ImageBuf(path)
+    spec = image.spec()
+    prefixes = sorted({spec.getattribute(key) for key in (a.name for a in spec.extra_attribs)
+                       if key.startswith("cryptomatte/") and key.endswith("/name")})
+    name = name or prefixes[0]
+    pixels = image.get_pixels(oiio.FLOAT)
+    roi, full = image.roi, image.roi_full
+    channels = list(spec.channelnames)
+    ranks = []
+    for channel in channels:
+        base, _, suffix = channel.rpartition(".")
+        if base[:-2] == name and base[-2:].isdigit() and suffix.lower() in ("r", "b", "red", "blue"):
+            partner = channels.index(channel) + 1
+            ranks.append((pixels[..., channels.index(channel)].copy().view(np.uint32), pixels[..., partner]))
+    coverage = {}
+    for ids, cover in ranks:
+        for i in np.unique(ids):
+            if i == 0:
+                continue
+            plane = coverage.setdefault(int(i), np.zeros((full.height, full.width)))
+            y, x = roi.ybegin - full.ybegin, roi.xbegin - full.xbegin
+            plane[y:y + roi.height, x:x + roi.width] += np.where(ids == i, np.maximum(cover, 0), 0)
+    return coverage
+
+
+def fitted_coverage(coverage, alpha):
+    """The coverages fitted to the beauty's alpha: scaled down where they add up to more, and what
+    they leave of it as "Remainder"."""
+    total = sum(coverage.values()) if coverage else np.zeros(alpha.shape)
+    scale = np.where(total > alpha, alpha / np.maximum(total, 1e-30), 1.0)
+    fitted = {k: v * scale for k, v in coverage.items()}
+    fitted["Remainder"] = np.maximum(alpha - total * scale, 0)
+    return fitted
+
+
+def cryptomatte_expectation(path, names, beauty=True, name=None):
+    coverage = reference_cryptomatte(path, name)
+    straight = beauty_of(path) if beauty else None
+    # A beauty that is 0 everywhere is none: the converter colours the layers by their IDs.
+    beauty = beauty and straight.any()
+    if beauty:
+        alpha = straight[..., 3] / 255
+    else:
+        alpha = np.minimum(1, sum(coverage.values()))
+        straight = np.zeros(alpha.shape + (4,))
+    fitted = fitted_coverage({names.get(i, "%08x" % i): v for i, v in coverage.items()}, alpha)
+    picture = np.dstack((straight[..., :3] * alpha[..., None], alpha * 255))
+    # Every layer of a pixel shows the beauty's colour there.
+    colours = {n: straight[..., :3] for n in fitted} if beauty else {}
+    colour_known = {n: np.ones(alpha.shape, bool) for n in colours}
+    return Expected(picture, fitted, np.ones(alpha.shape, bool), colours, colour_known, colour_checked=beauty)
+
+
+NAMES = ["bottle", "cup", "plate", "spoon"]
+
+
+def synthetic_cryptomatte(folder, beauty, remainder):
+    """Four objects meeting along soft edges in a 12 x 8 image, over a beauty (sRGB colours), or
+    without one; with `remainder` the coverages leave part of the alpha to no ID."""
+    height, width = 8, 12
+    y, x = np.mgrid[0:height, 0:width] + 0.5
+    shares = np.stack([np.clip(1.2 - np.hypot(x - cx, y - cy) / 3, 0, None)
+                       for cx, cy in ((3, 3), (8, 2), (5, 6), (10, 6))])
+    shares = shares / np.maximum(shares.sum(axis=0), 1)
+    alpha = np.minimum(1, shares.sum(axis=0) + (0.2 if remainder else 0))
+    order = np.argsort(-shares, axis=0)
+    ranks = []
+    for r in range(len(NAMES)):
+        k = order[r]
+        ids = np.where(np.take_along_axis(shares, k[None], 0)[0] > 0,
+                       np.array([object_id(n) for n in NAMES], np.uint32)[k], 0).astype(np.uint32)
+        ranks.append((ids, np.take_along_axis(shares, k[None], 0)[0]))
+    channels = cryptomatte_channels("objects", ranks)
+    if beauty:
+        colour = np.stack([0.2 + 0.6 * x / width, 0.5 + 0.3 * np.sin(y), 0.9 - 0.8 * y / height], axis=-1)
+        channels.update({"R": colour[..., 0] * alpha, "G": colour[..., 1] * alpha, "B": colour[..., 2] * alpha, "A": alpha})
+    path = os.path.join(folder, "synthetic.exr")
+    write_exr(path, [(channels, cryptomatte_attributes("objects", NAMES))])
+    return path, {object_id(n): n for n in NAMES}
+
+
+@dataclasses.dataclass(frozen=True)
+class CryptoRow:
+    what: str
+    beauty: bool = True
+    remainder: bool = False
+    sample: Optional[str] = None
+    cryptomatte: Optional[str] = None
+    key: Optional[str] = None    # the sample's attribute key of that Cryptomatte
+    options: tuple = ()
+
+    def __str__(self):
+        return "Cryptomatte %s %s" % (self.what, " ".join(self.options) or "defaults")
+
+
+CRYPTO_ROWS = [
+    CryptoRow("with a beauty"),
+    CryptoRow("with a beauty, 16 bits", options=("--depth", "16")),
+    CryptoRow("with a Remainder", remainder=True),
+    CryptoRow("with a Remainder, compact", remainder=True, options=("--compact",)),
+    CryptoRow("without a beauty", beauty=False),
+    # The shared samples: objects meeting along soft edges in three renderers' files.
+    CryptoRow("cornellBox", sample="cornellBox_CryptoWildcard.0001.exr"),
+    CryptoRow("multichannel, crypto_object", sample="multichannel.exr", cryptomatte="crypto_object", key="f834d0a",
+              options=("--cryptomatte", "crypto_object")),
+    CryptoRow("special_chars", sample="special_chars.exr", options=("--depth", "16")),
+]
+
+
+class LayerStackTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.dir = self.folder.name
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def convert(self, source, options):
+        out = os.path.join(self.dir, "out.psd")
+        result = subprocess.run([CONVERT, "-q", *options, source, "-o", out], capture_output=True, text=True, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return canvas_layers(out)
+
+    def first_off(self, what, off, tolerance, mask=None):
+        bad = off > tolerance
+        if mask is not None:
+            bad &= mask
+        if bad.any():
+            y, x = np.argwhere(bad)[0]
+            self.fail("%s: %d pixels off, first at x %d y %d: off by %.2f, allowed %.2f"
+                      % (what, bad.sum(), x, y, off[y, x], np.broadcast_to(tolerance, off.shape)[y, x]))
+
+    def assert_invariants(self, layers, want):
+        names = [name for name, _ in layers]
+        rgba = [layer for _, layer in layers]
+        stacked, shares = stack_of(rgba)
+        parts = sum((layer[..., 3] > 0).astype(int) for layer in rgba)
+        tolerance = 1 + 0.5 * np.maximum(parts - 1, 0)
+        # 1. The stack is the picture.
+        off = np.abs(stacked[..., 3] - want.picture[..., 3])
+        self.first_off("the stack's alpha", off, tolerance)
+        if want.colour_checked:
+            off = np.abs(stacked[..., :3] - want.picture[..., :3]).max(axis=-1)
+            self.first_off("the stack's colour", off, tolerance)
+        # 4. With -b the bottom layer is opaque everywhere.
+        if want.forced:
+            self.assertTrue((rgba[0][..., 3] == 255).all(), "the forced background is not opaque everywhere")
+        # 2. Each object layer's share of the stack is its coverage.
+        for k, name in enumerate(names):
+            if want.forced and k == 0:
+                continue
+            self.assertIn(name, want.coverage, "a layer no object gives")
+            off = np.abs(shares[k] - want.coverage[name]) * 255
+            self.first_off("layer %s's share of the stack" % name, off, tolerance, want.known)
+        for name in want.coverage:
+            if name not in names:
+                self.assertLess(want.coverage[name].max() * 255, 0.5, "no layer for %s" % name)
+        if want.forced:
+            return
+        # 3. Each layer alone: its object's straight colour, and its coverage where nothing above.
+        above = np.zeros(parts.shape, bool)
+        for k in range(len(names) - 1, -1, -1):
+            name, layer = names[k], rgba[k]
+            alpha = layer[..., 3] / 255
+            if name in want.colour:
+                # The colour shows in the picture by the object's coverage: a colour divided by a
+                # small coverage is held to the levels it adds to the picture.
+                off = np.abs(layer[..., :3] - want.colour[name]).max(axis=-1) * np.minimum(alpha, want.coverage[name])
+                self.first_off("layer %s alone, its colour" % name, off, tolerance, (alpha > 0) & want.colour_known[name])
+            off = np.abs(layer[..., 3] - want.coverage[name] * 255)
+            self.first_off("layer %s alone, its transparency" % name, off, tolerance, ~above & want.known)
+            above |= alpha > 0
+
+    def test_renders_drawn_analytically(self):
+        for row in edge_rows():
+            with self.subTest(str(row)):
+                render = render_case(case_named(row.case), colour=row.depth, straight=row.straight)
+                path = os.path.join(self.dir, "render.rla")
+                with open(path, "wb") as out:
+                    out.write(render.data)
+                self.assert_invariants(self.convert(path, row.options()), edge_expectation(row, render))
+
+    def test_cryptomatte_images(self):
+        for row in CRYPTO_ROWS:
+            with self.subTest(str(row)):
+                if row.sample:
+                    path = os.path.join(SAMPLES, row.sample)
+                    manifest = manifest_of(path, row.key)
+                    want = cryptomatte_expectation(path, manifest, True, row.cryptomatte)
+                else:
+                    path, manifest = synthetic_cryptomatte(self.dir, row.beauty, row.remainder)
+                    want = cryptomatte_expectation(path, manifest, row.beauty)
+                self.assert_invariants(self.convert(path, list(row.options)), want)
+
+
+if __name__ == "__main__":
+    unittest.main()
