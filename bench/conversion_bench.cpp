@@ -4,7 +4,9 @@
 #include "converter.h"
 #include "object_boxes.h"
 #include "psd_writer.h"
+#include "rla_format.h"
 #include "rla_header.h"
+#include "rla_reader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +37,7 @@ std::unique_ptr<Converter> Loaded(SilentLink& link, const std::vector<std::uint8
     auto converter = std::make_unique<Converter>(link);
     converter->FileBuffer.Allocate(file.size());
     std::memcpy(converter->FileBuffer.Data(), file.data(), file.size());
-    converter->DecodeImage();
+    DecodeImage(*converter);
     return converter;
 }
 
@@ -48,8 +50,8 @@ void DecodeFrame(benchmark::State& state, std::optional<std::uint8_t> revision) 
     std::vector<std::uint8_t> file = File(width, height, 32, ContentOf(state));
     if (revision) file[rla_header::kRevision + 1] = *revision;
     auto converter = Loaded(link, file);
-    for (auto _ : state) converter->DecodeImage();
-    const std::int64_t decoded = std::int64_t{width} * height * kSourceSlots;
+    for (auto _ : state) DecodeImage(*converter);
+    const std::int64_t decoded = std::int64_t{width} * height * static_cast<std::int64_t>(rla::kChannelBlocksPerRow);
     state.SetBytesProcessed(state.iterations() * decoded);
     state.SetItemsProcessed(state.iterations() * width * height);
 }
@@ -69,7 +71,7 @@ void BM_Census(benchmark::State& state) {
     const std::vector<std::uint8_t>& file = File(width, height, 32, Content::MostlyRuns);
     converter.FileBuffer.Allocate(file.size());
     std::memcpy(converter.FileBuffer.Data(), file.data(), file.size());
-    for (auto _ : state) converter.DecodeImage();
+    for (auto _ : state) DecodeImage(converter);
     state.SetItemsProcessed(state.iterations() * width * height);
 }
 
@@ -93,7 +95,7 @@ void FrameSizes(benchmark::internal::Benchmark* b) {
 
 // What writing the decoded bytes costs at the least: fills for runs, copies for literals.
 void BM_FillDecodedBytes(benchmark::State& state) {
-    const auto decoded = static_cast<std::size_t>(state.range(0) * state.range(1) * kSourceSlots);
+    const auto decoded = static_cast<std::size_t>(state.range(0) * state.range(1) * static_cast<std::int64_t>(rla::kChannelBlocksPerRow));
     std::vector<std::uint8_t> store(decoded, 1), source(decoded, 2);
     for (auto _ : state) {
         if (state.range(2))

@@ -79,10 +79,11 @@ private:
     std::mutex mutex_;
 };
 
-Report ListReport(const std::string& input, const ConversionState& state, ListFormat format) {
+Report ListReport(const std::string& input, const ConversionState& state, const RenderSource& source, ListFormat format) {
     const bool tsv = format == ListFormat::Tsv;
-    if (state.Cryptomatte) return {tsv ? kCryptomatteTsvHeader : "", CryptomatteReport(input, state, format)};
-    return {tsv ? kTsvHeader : "", CensusReport(input, state, format)};
+    if (const auto* cryptomatte = std::get_if<CryptomatteSummary>(&source))
+        return {tsv ? kCryptomatteTsvHeader : "", CryptomatteReport(input, state, *cryptomatte, format)};
+    return {tsv ? kTsvHeader : "", CensusReport(input, state, std::get<RlaSource>(source), format)};
 }
 
 void WriteOutput(const CliOptions& options, const std::string& input, const std::string& output, Converter& converter,
@@ -123,13 +124,13 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
             try {
                 if (!plan.Refusals[i].empty()) throw ERefused(plan.Refusals[i]);
                 link.StartWriting(false);
-                LoadForConversion(converter, input, options);
+                const RenderSource source = LoadForConversion(converter, input, options);
                 for (const std::string& warning : converter.State.Warnings)
                     progress.Print(stderr, kProgram + Quoted(input) + ": " + warning);
                 if (options.List) {
-                    report = ListReport(input, converter.State, options.Format);
+                    report = ListReport(input, converter.State, source, options.Format);
                 } else {
-                    if (options.ForceBackground && !converter.State.Cryptomatte && converter.State.ObjectIdList[0] != 0)
+                    if (options.ForceBackground && converter.State.HasObjectZero && converter.State.ObjectIdList[0] != 0)
                         progress.Print(stderr, kProgram + Quoted(input) + ": no object 0, -b changes nothing");
                     link.StartWriting(true);
                     WriteOutput(options, input, plan.Outputs[i], converter, writer, compactWriter, progress);

@@ -1,6 +1,6 @@
 #include "census_report.h"
 
-#include "layer_names.h"
+#include "node_names.h"
 #include "material_groups.h"
 #include "utf8.h"
 
@@ -11,15 +11,14 @@ namespace tessary {
 const char* const kTsvHeader = "file\twidth\theight\tid\tpixels\tname\n";
 
 // Only the pixels the file holds count: the rest of the canvas belongs to no object.
-std::vector<IdCount> CountPixels(const ConversionState& state) {
-    const std::vector<std::uint64_t>& pixels = state.PixelCounts;
+std::vector<IdCount> CountPixels(const ConversionState& state, const RlaSource& source) {
+    const std::vector<std::uint64_t>& pixels = state.Census->Pixels;
     std::vector<IdCount> counts;
-    const std::vector<std::string> names = LayerNames(state);
-    const bool nodes = state.Layout && state.Layout->IdIsNode;
+    const bool nodes = source.Layout && source.Layout->IdIsNode;
     for (std::int32_t i = 0; i <= state.LastIdIndex; ++i) {
-        const int id = state.ObjectIdList[i];
+        const std::uint16_t id = state.ObjectIdList[i];
         // Node IDs are listed as the file has them: "no node" is 65535.
-        counts.push_back({nodes ? (id + 0xFFFF) % 0x10000 : id, pixels[id], names[i]});
+        counts.push_back({nodes ? NodeOfLayer(id) : id, pixels[id], state.LayerNames[i]});
     }
     return counts;
 }
@@ -53,10 +52,10 @@ struct ExtrasReport {
     std::string Json;
 };
 
-ExtrasReport DescribeExtras(const ConversionState& state, const std::vector<IdCount>& counts) {
+ExtrasReport DescribeExtras(const ConversionState& state, const RlaSource& source, const std::vector<IdCount>& counts) {
     const ExtraChannels& e = state.Extras;
     ExtrasReport report;
-    report.EdgesText = e.HasEdges ? "split (the file has coverage and behind colour channels)"
+    report.EdgesText = source.EdgesSplit ? "split (the file has coverage and behind colour channels)"
                                      : "whole (no coverage and behind colour channels)";
     std::string groupsJson;
     if (!e.HasMaterials) {
@@ -86,7 +85,7 @@ ExtrasReport DescribeExtras(const ConversionState& state, const std::vector<IdCo
         report.DepthLine = "Z from " + DepthText(e.Nearest) + " (nearest) to " + DepthText(e.Farthest) + " (farthest)";
         depthJson = "{\"nearest\": " + DepthText(e.Nearest) + ", \"farthest\": " + DepthText(e.Farthest) + "}";
     }
-    report.Json = std::string(", \"edges\": ") + (e.HasEdges ? "\"split\"" : "\"whole\"") +
+    report.Json = std::string(", \"edges\": ") + (source.EdgesSplit ? "\"split\"" : "\"whole\"") +
                   ", \"material_groups\": [" + groupsJson + "], \"depth\": " + depthJson;
     return report;
 }
@@ -119,10 +118,10 @@ std::string JsonString(const std::string& text) {
     return json + "\"";
 }
 
-std::string CensusReport(const std::string& input, const ConversionState& state, ListFormat format) {
-    const std::vector<IdCount> counts = CountPixels(state);
-    const ExtrasReport extras = DescribeExtras(state, counts);
-    const std::string layout = state.Layout ? LayoutSummary(*state.Layout) : "";
+std::string CensusReport(const std::string& input, const ConversionState& state, const RlaSource& source, ListFormat format) {
+    const std::vector<IdCount> counts = CountPixels(state, source);
+    const ExtrasReport extras = DescribeExtras(state, source, counts);
+    const std::string layout = source.Layout ? LayoutSummary(*source.Layout) : "";
     const std::string width = std::to_string(state.Width());
     const std::string height = std::to_string(state.Height());
     const bool overscan = state.Frame.OverscanColumns() > 0 || state.Frame.OverscanRows() > 0;
@@ -135,7 +134,7 @@ std::string CensusReport(const std::string& input, const ConversionState& state,
                  (counts.size() == 1 ? " object ID\n" : " object IDs\n");
         if (!layout.empty()) report += "  layout: " + layout + "\n";
         if (overscan) report += "  overscan: " + overscanColumns + " columns, " + overscanRows + " rows outside the frame\n";
-        if (state.Layout && state.Layout->Writer == "3ds Max")
+        if (source.Layout && source.Layout->Writer == "3ds Max")
             report += "  edges: " + extras.EdgesText + "\n  material groups: " + extras.GroupsText + "\n  depth: " +
                       extras.DepthLine + "\n";
         for (const IdCount& count : counts) {

@@ -2,6 +2,7 @@
 
 #include "cli_options.h"
 #include "conversion_state.h"
+#include "rla_reader.h"
 
 #include <cstdint>
 #include <string>
@@ -16,10 +17,10 @@ struct IdCount {
 };
 
 // Each object ID present, in ascending order, with its number of pixels; after a census-only decode.
-std::vector<IdCount> CountPixels(const ConversionState& state);
+std::vector<IdCount> CountPixels(const ConversionState& state, const RlaSource& source);
 
 // The --list report of one input in the chosen format, ending with a newline.
-std::string CensusReport(const std::string& input, const ConversionState& state, ListFormat format);
+std::string CensusReport(const std::string& input, const ConversionState& state, const RlaSource& source, ListFormat format);
 // What --format=tsv prints once, before the first report.
 extern const char* const kTsvHeader;
 

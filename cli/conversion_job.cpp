@@ -9,7 +9,7 @@
 
 namespace tessary {
 
-void LoadForConversion(Converter& converter, const std::string& input, const CliOptions& options) {
+RenderSource LoadForConversion(Converter& converter, const std::string& input, const CliOptions& options) {
     converter.Options.IdRequest = options.IdChannel;
     converter.Options.Unpremultiply = !options.Premultiplied;
     converter.Options.SplitEdges = options.SplitEdges;
@@ -32,17 +32,19 @@ void LoadForConversion(Converter& converter, const std::string& input, const Cli
                           bytes.Data()[rla::kFormatMarkOffset]);
         found = text;
     };
-    if (LoadRlaFile(converter, input, LoadSteps{describe, {}}) == LoadOutcome::Unsupported)
+    RenderSource source;
+    if (LoadRlaFile(converter, input, LoadSteps{describe, {}}, &source) == LoadOutcome::Unsupported)
         throw ENotARender("not an RLA or RPF render (" + found + ")");
     ConversionState& state = converter.State;
-    if (state.Cryptomatte) {
+    if (std::holds_alternative<CryptomatteSummary>(source)) {
         std::string given;
         for (const std::string& name : options.RlaOnlyGiven) given += (given.empty() ? "" : ", ") + name;
         if (!given.empty()) state.Warnings.push_back(given + ": for RLA renders only, nothing for an OpenEXR file");
-        return;
+        return source;
     }
     if (options.GroupByMaterial && !options.List && !state.Extras.HasMaterials)
         throw EInvalidImage("--group=material needs 3ds Max's material effects channel (E), which the file does not have");
+    return source;
 }
 
 }  // namespace tessary

@@ -17,8 +17,7 @@ std::string CoverageText(double coverage) {
 }
 }  // namespace
 
-std::string CryptomatteReport(const std::string& input, const ConversionState& state, ListFormat format) {
-    const CryptomatteSummary& c = *state.Cryptomatte;
+std::string CryptomatteReport(const std::string& input, const ConversionState& state, const CryptomatteSummary& c, ListFormat format) {
     const std::string width = std::to_string(state.Width()), height = std::to_string(state.Height());
     std::string report;
     switch (format) {

@@ -2,6 +2,7 @@
 
 #include "cli_options.h"
 #include "conversion_state.h"
+#include "cryptomatte_layers.h"
 
 #include <string>
 
@@ -9,7 +10,7 @@ namespace tessary {
 
 // The --list report of a Cryptomatte image: its Cryptomattes, then each ID of the chosen one
 // with its name and total coverage in pixels, in the layers' order (the largest first).
-std::string CryptomatteReport(const std::string& input, const ConversionState& state, ListFormat format);
+std::string CryptomatteReport(const std::string& input, const ConversionState& state, const CryptomatteSummary& c, ListFormat format);
 // What --format=tsv prints before the first Cryptomatte report.
 extern const char* const kCryptomatteTsvHeader;
 

@@ -1,5 +1,7 @@
 #include "channel_plan.h"
 
+#include "node_names.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -104,11 +106,13 @@ void IdsOfOneByte(const RowView& row, const ValueStep& step) {
     for (std::int32_t x = 0; x < row.Count; ++x) row.Ids[x] = low[x];
 }
 
-// Node render IDs are kept one higher than in the file, so that "no node" (0xFFFF) comes first.
-template <unsigned Shift>
+template <bool Nodes>
 void IdsOfTwoBytes(const RowView& row, const ValueStep& step) {
     const std::uint8_t *high = Source(row, step, 0), *low = Source(row, step, 1);
-    for (std::int32_t x = 0; x < row.Count; ++x) row.Ids[x] = static_cast<std::uint16_t>(((high[x] << 8) | low[x]) + Shift);
+    for (std::int32_t x = 0; x < row.Count; ++x) {
+        const auto id = static_cast<std::uint16_t>((high[x] << 8) | low[x]);
+        row.Ids[x] = Nodes ? LayerOfNode(id) : id;
+    }
 }
 
 // Without an ID channel every pixel is object 0.
@@ -190,7 +194,7 @@ ChannelPlan SixBlockPlan(const RlaLayout& layout, bool inPlace, bool picture) {
     else if (layout.Channels[static_cast<std::size_t>(layout.Id)].Planes == 1)
         plan.Values.push_back({IdsOfOneByte, {rows[kObjectIdRow]}, 0});
     else
-        plan.Values.push_back({layout.IdIsNode ? IdsOfTwoBytes<1> : IdsOfTwoBytes<0>, {rows[kExtraRow], rows[kObjectIdRow]}, 0});
+        plan.Values.push_back({layout.IdIsNode ? IdsOfTwoBytes<true> : IdsOfTwoBytes<false>, {rows[kExtraRow], rows[kObjectIdRow]}, 0});
     return plan;
 }
 }  // namespace
@@ -213,7 +217,7 @@ ChannelPlan MakeChannelPlan(const RlaLayout& layout, const FrameGeometry& frame,
             const int slot = colour ? kRedRow + index : kMatteRow;
             value.Slot = static_cast<std::uint8_t>(slot);
             if (index == layout.Id)
-                value.Run = channel.Planes == 1 ? IdsOfOneByte : layout.IdIsNode ? IdsOfTwoBytes<1> : IdsOfTwoBytes<0>;
+                value.Run = channel.Planes == 1 ? IdsOfOneByte : layout.IdIsNode ? IdsOfTwoBytes<true> : IdsOfTwoBytes<false>;
             else
                 value.Run = ColourConversion(channel);
             const bool inPlace = plan.InPlace && index != layout.Id && !channel.Float && channel.Planes == 1;

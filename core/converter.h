@@ -2,6 +2,7 @@
 
 #include "conversion_link.h"
 #include "conversion_state.h"
+#include "decode_options.h"
 #include "input_bytes.h"
 
 #include <cstdint>
@@ -21,11 +22,6 @@ class Converter {
 public:
     explicit Converter(ConversionLink& link) : Link(link) {}
 
-    // Decodes FileBuffer, which holds a whole file that passed the format test, into State. A
-    // header that declares a layout drives the decoding; otherwise every row holds six one-byte
-    // blocks. A file that cannot be read within its bytes raises EInvalidImage.
-    void DecodeImage();
-
     // Layer builder. BuildLayer chooses the layer of `id`, reading the option once; its rows then
     // come one channel at a time: 0 transparency, 1 red, 2 green, 3 blue.
     LayerSelection BuildLayer(std::uint16_t id) const;
@@ -33,7 +29,7 @@ public:
     // above leave of the picture, so the stack is the picture over black and hiding every object
     // layer still shows a complete picture. With the stored colour kept premultiplied it is the
     // stored colour, opaque. Only an RLA render has an object 0.
-    bool BackgroundForced() const { return Link.ForceBackground() && State.IdPresent[0] && !State.Cryptomatte; }
+    bool BackgroundForced() const { return Link.ForceBackground() && State.HasObjectZero && State.IdPresent[0]; }
     // A row that holds no pixel of the layer: every channel is 0 across it.
     bool LayerRowIsEmpty(const LayerSelection& layer, std::int32_t row) const;
     // Where the layer's pixels lie: its object's box (grown by the edge pixels it shares), or the
@@ -68,7 +64,7 @@ public:
     void DepthRow16(std::int32_t row, std::uint8_t* out) const;
 
     InputBytes FileBuffer;  // the whole input file, during a load only
-    DecodeOptions Options;
+    DecodeOptions Options;  // what the user asks of the decode
     ConversionState State;
     ConversionLink& Link;
 };

@@ -1,10 +1,12 @@
 #include "cryptomatte_builder.h"
 
 #include "image_limits.h"
+#include "layer_names.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace tessary {
 
@@ -41,13 +43,31 @@ std::uint16_t EncodeColour(float value, bool linear) {
     return Sixteen(v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055);
 }
 
-void CryptomatteBuilder::Put16(int slot, std::size_t index, std::uint16_t value) {
-    state_.Plane(slot)[index] = static_cast<std::uint8_t>(value >> 8);
-    state_.LowPlane(slot)[index] = static_cast<std::uint8_t>(value);
+namespace {
+void Put(GrowingArray<std::uint8_t>& high, GrowingArray<std::uint8_t>& low, std::size_t at, std::uint16_t value) {
+    high[at] = static_cast<std::uint8_t>(value >> 8);
+    low[at] = static_cast<std::uint8_t>(value);
+}
+}  // namespace
+
+void CryptomatteBuilder::PutPixel(std::size_t index, const std::array<std::uint16_t, 3>& straight, std::uint16_t alpha) {
+    ConversionState& s = state_;
+    const std::size_t n = s.PixelCount();
+    for (int k = 0; k < 3; ++k) {
+        Put(s.StraightColour, s.StraightLow, k * n + index, straight[k]);
+        Put(s.Picture, s.LowBytes, k * n + index, static_cast<std::uint16_t>((std::uint32_t{straight[k]} * alpha + 32767U) / 65535U));
+    }
+    Put(s.Picture, s.LowBytes, kMatteSlot * n + index, alpha);
 }
 
-std::uint16_t CryptomatteBuilder::Get16(int slot, std::size_t index) const {
-    return static_cast<std::uint16_t>((state_.Plane(slot)[index] << 8) | state_.LowBytes[slot * state_.PixelCount() + index]);
+std::array<std::uint16_t, 3> CryptomatteBuilder::Straight(std::size_t index) const {
+    const ConversionState& s = state_;
+    std::array<std::uint16_t, 3> colour{};
+    for (int k = 0; k < 3; ++k) {
+        const std::size_t at = k * s.PixelCount() + index;
+        colour[k] = static_cast<std::uint16_t>((s.StraightColour[at] << 8) | s.StraightLow[at]);
+    }
+    return colour;
 }
 
 void CryptomatteBuilder::Begin(const FrameGeometry& frame, bool hasBeauty) {
@@ -56,16 +76,22 @@ void CryptomatteBuilder::Begin(const FrameGeometry& frame, bool hasBeauty) {
     s.LastColumn = frame.Canvas.Width() - 1;
     s.LastRow = frame.Canvas.Height() - 1;
     const std::size_t n = s.PixelCount();
-    s.SourcePixels.EnsureCapacity(kSourceSlots * n);
-    std::memset(s.SourcePixels.Data(), 0, kSourceSlots * n);
+    s.Picture.EnsureCapacity(kPictureSlots * n);
+    std::memset(s.Picture.Data(), 0, kPictureSlots * n);
     // The shares take the colour in 16 bits whatever the output's depth.
     s.LowBytesKept = true;
-    s.LowBytes.EnsureCapacity((kMatteSlot + 1) * n);
-    std::memset(s.LowBytes.Data(), 0, (kMatteSlot + 1) * n);
+    s.LowBytes.EnsureCapacity(kPictureSlots * n);
+    std::memset(s.LowBytes.Data(), 0, kPictureSlots * n);
+    // Every row keeps its straight colour: the beauty's is straight as it is read.
+    s.StraightKept = true;
+    s.StraightColour.EnsureCapacity(3 * n);
+    s.StraightLow.EnsureCapacity(3 * n);
+    std::memset(s.StraightColour.Data(), 0, 3 * n);
+    std::memset(s.StraightLow.Data(), 0, 3 * n);
+    s.StraightRows.assign(static_cast<std::size_t>(s.Height()), 1);
+    s.LinearColour = linear_;
     s.ObjectIds.EnsureCapacity(n);
     std::fill_n(s.ObjectIds.Data(), n, kNoLayer);
-    s.StraightKept = false;
-    s.Shares.Clear();
     hasBeauty_ = hasBeauty;
     beautySeen_ = false;
     pairs_.clear();
@@ -83,9 +109,9 @@ void CryptomatteBuilder::AddRow(std::int32_t canvasRow, const CryptomatteRow& ro
             const float colour[3] = {row.Red[x], row.Green[x], row.Blue[x]};
             beautySeen_ |= alpha != 0 || colour[0] != 0 || colour[1] != 0 || colour[2] != 0;
             // Straight colour: divided by the alpha where there is one to divide by.
-            for (int k = 0; k < 3; ++k)
-                Put16(kRedSlot + k, start + x, EncodeColour(alpha > 0 ? colour[k] / alpha : colour[k], linear_));
-            Put16(kMatteSlot, start + x, EncodeColour(alpha, true));
+            std::array<std::uint16_t, 3> straight{};
+            for (int k = 0; k < 3; ++k) straight[k] = EncodeColour(alpha > 0 ? colour[k] / alpha : colour[k], linear_);
+            PutPixel(start + x, straight, EncodeColour(alpha, true));
         }
         for (std::size_t rank = 0; rank < row.Ids.size(); ++rank) {
             std::uint32_t id;
@@ -102,7 +128,7 @@ void CryptomatteBuilder::AddRow(std::int32_t canvasRow, const CryptomatteRow& ro
 
 // The largest total coverage lowest, so that the biggest object is the base the others stand on.
 void CryptomatteBuilder::OrderLayers(const CryptomatteManifest& manifest) {
-    std::vector<CryptomatteId>& ids = state_.Cryptomatte->Ids;
+    std::vector<CryptomatteId>& ids = summary_.Ids;
     ids.clear();
     for (const auto& [id, total] : totals_) {
         const auto named = manifest.find(id);
@@ -117,7 +143,7 @@ void CryptomatteBuilder::OrderLayers(const CryptomatteManifest& manifest) {
 }
 
 void CryptomatteBuilder::StackPixel(std::size_t heldIndex, std::size_t canvasIndex, bool beauty) {
-    const std::vector<CryptomatteId>& ids = state_.Cryptomatte->Ids;
+    const std::vector<CryptomatteId>& ids = summary_.Ids;
     pixel_.clear();
     double sum = 0;
     std::array<double, 3> idMix{};  // without a beauty: the IDs' colours weighted by coverage
@@ -138,11 +164,12 @@ void CryptomatteBuilder::StackPixel(std::size_t heldIndex, std::size_t canvasInd
             pixel_[kept++] = pixel_[k];
     }
     pixel_.resize(kept);
-    const double alpha = beauty ? Get16(kMatteSlot, canvasIndex) / 65535.0 : std::min(1.0, sum);
+    const std::size_t matteAt = kMatteSlot * state_.PixelCount() + canvasIndex;
+    const double alpha = beauty ? ((state_.Picture[matteAt] << 8) | state_.LowBytes[matteAt]) / 65535.0 : std::min(1.0, sum);
     if (!beauty) {
-        Put16(kMatteSlot, canvasIndex, Sixteen(alpha));
-        for (int c = 0; c < 3; ++c)
-            Put16(kRedSlot + c, canvasIndex, static_cast<std::uint16_t>(sum > 0 ? std::lround(idMix[c] / sum) : 0));
+        std::array<std::uint16_t, 3> mix{};
+        for (int c = 0; c < 3; ++c) mix[c] = static_cast<std::uint16_t>(sum > 0 ? std::lround(idMix[c] / sum) : 0);
+        PutPixel(canvasIndex, mix, Sixteen(alpha));
     }
     FitCoverages(pixel_, alpha);
     if (pixel_.size() == 1) {
@@ -152,7 +179,7 @@ void CryptomatteBuilder::StackPixel(std::size_t heldIndex, std::size_t canvasInd
     for (const LayerCoverage& layer : pixel_) {
         LayerShare share{static_cast<std::uint32_t>(canvasIndex), layer.Layer, Sixteen(layer.Value)};  // its coverage
         if (beauty || layer.Layer == kRemainderLayer)
-            for (int c = 0; c < 3; ++c) share.Colour[c] = Get16(kRedSlot + c, canvasIndex);
+            share.Colour = Straight(canvasIndex);
         else
             share.Colour = IdColour(ids[layer.Layer - 1].Id);
         state_.Shares.Add(share);
@@ -164,7 +191,7 @@ void CryptomatteBuilder::TakeCensus() {
     s.Boxes = FindObjectBoxes(s.ObjectIds.Data(), s.Width(), s.Frame.Held());
     const std::size_t width = static_cast<std::size_t>(s.Width());
     s.Shares.Index();
-    for (std::size_t layer = 0; layer <= s.Cryptomatte->Ids.size(); ++layer) {
+    for (std::size_t layer = 0; layer <= summary_.Ids.size(); ++layer) {
         s.Shares.ForEach(static_cast<std::uint16_t>(layer), 0, static_cast<std::uint32_t>(s.PixelCount()), [&](const LayerShare& share) {
             s.Boxes[layer].Include(static_cast<std::int32_t>(share.Index / width), static_cast<std::int32_t>(share.Index % width));
         });
@@ -172,7 +199,7 @@ void CryptomatteBuilder::TakeCensus() {
     s.Boxes[kNoLayer] = {};
     s.IdPresent.assign(kIdCount, 0);
     s.ObjectIdList.clear();
-    for (std::size_t layer = 0; layer <= s.Cryptomatte->Ids.size(); ++layer) {
+    for (std::size_t layer = 0; layer <= summary_.Ids.size(); ++layer) {
         if (s.Boxes[layer].Empty()) continue;
         s.IdPresent[layer] = 1;
         s.ObjectIdList.push_back(static_cast<std::uint16_t>(layer));
@@ -183,11 +210,14 @@ void CryptomatteBuilder::TakeCensus() {
         s.ObjectIdList.push_back(kRemainderLayer);
     }
     s.LastIdIndex = static_cast<std::int32_t>(s.ObjectIdList.size()) - 1;
+    // Named from the manifest, made unique: two names may differ only past what a layer keeps.
+    std::set<std::string> taken;
+    for (const std::uint16_t layer : s.ObjectIdList)
+        s.LayerNames.push_back(UniqueName(layer == kRemainderLayer ? "Remainder" : summary_.Ids[layer - 1U].Name, taken));
 }
 
 void CryptomatteBuilder::Finish(const CryptomatteManifest& manifest) {
     OrderLayers(manifest);
-    state_.Cryptomatte->LinearColour = linear_;
     const PixelRect held = state_.Frame.Held();
     const bool beauty = hasBeauty_ && beautySeen_;
     std::size_t heldIndex = 0;

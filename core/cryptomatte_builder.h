@@ -1,7 +1,10 @@
 #pragma once
 
 #include "conversion_state.h"
+#include "cryptomatte_layers.h"
 #include "cryptomatte_manifest.h"
+
+#include <array>
 
 #include <cstdint>
 #include <unordered_map>
@@ -40,7 +43,8 @@ struct CryptomatteRow {
 // layers share to LayerShares with their coverage, which the stacking rule turns into transparency.
 class CryptomatteBuilder {
 public:
-    CryptomatteBuilder(ConversionState& state, bool linearColour) : state_(state), linear_(linearColour) {}
+    CryptomatteBuilder(ConversionState& state, CryptomatteSummary& summary, bool linearColour)
+        : state_(state), summary_(summary), linear_(linearColour) {}
 
     // Sizes the planes for `frame`, every canvas pixel empty.
     void Begin(const FrameGeometry& frame, bool hasBeauty);
@@ -54,13 +58,15 @@ private:
         std::uint32_t Id;
         float Coverage;
     };
-    void Put16(int slot, std::size_t index, std::uint16_t value);
-    std::uint16_t Get16(int slot, std::size_t index) const;
+    // The pixel's straight colour and its alpha, and the picture they make, premultiplied.
+    void PutPixel(std::size_t index, const std::array<std::uint16_t, 3>& straight, std::uint16_t alpha);
+    std::array<std::uint16_t, 3> Straight(std::size_t index) const;
     void OrderLayers(const CryptomatteManifest& manifest);
     void StackPixel(std::size_t heldIndex, std::size_t canvasIndex, bool beauty);
     void TakeCensus();
 
     ConversionState& state_;
+    CryptomatteSummary& summary_;
     bool linear_;
     bool hasBeauty_ = false, beautySeen_ = false;
     std::vector<Pair> pairs_;              // every held pixel's non-zero IDs, row by row

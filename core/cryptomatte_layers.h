@@ -22,14 +22,13 @@ struct CryptomatteId {
     double Coverage = 0;
 };
 
-// What a Cryptomatte image leaves beside the planes. Its layers stack in one order: "Remainder"
-// (layer ID 0) at the bottom, then the IDs by total coverage, the largest lowest; layer ID k is
-// Ids[k - 1].
+// What a Cryptomatte image was, for listings: its Cryptomattes, the one converted and its IDs.
+// Its layers stack in one order: "Remainder" (layer ID 0) at the bottom, then the IDs by total
+// coverage, the largest lowest; layer ID k is Ids[k - 1].
 struct CryptomatteSummary {
     std::vector<std::string> Available;  // every Cryptomatte of the file, by name
     std::string Chosen;
     std::vector<CryptomatteId> Ids;
-    bool LinearColour = false;  // the colour planes hold linear light, not sRGB
 };
 
 }  // namespace tessary

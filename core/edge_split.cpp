@@ -15,7 +15,7 @@ std::uint16_t Wide(const ConversionState& s, int slot, std::size_t i) {
 }
 
 // The neighbour of another ID with the highest coverage, as an index, or -1.
-std::int64_t BehindNeighbour(const ConversionState& s, std::int32_t x, std::int32_t y, const PixelRect& held) {
+std::int64_t BehindNeighbour(const ConversionState& s, const EdgeChannels& e, std::int32_t x, std::int32_t y, const PixelRect& held) {
     const std::size_t width = static_cast<std::size_t>(s.Width());
     const std::uint16_t own = s.ObjectIds[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
     std::int64_t best = -1;
@@ -25,9 +25,9 @@ std::int64_t BehindNeighbour(const ConversionState& s, std::int32_t x, std::int3
             const std::int32_t nx = x + dx, ny = y + dy;
             if ((dx == 0 && dy == 0) || nx < held.Left || nx >= held.Right || ny < held.Top || ny >= held.Bottom) continue;
             const std::size_t n = static_cast<std::size_t>(ny) * width + static_cast<std::size_t>(nx);
-            if (s.ObjectIds[n] == own || s.Extras.Coverage[n] <= bestCoverage) continue;
+            if (s.ObjectIds[n] == own || e.Coverage[n] <= bestCoverage) continue;
             best = static_cast<std::int64_t>(n);
-            bestCoverage = s.Extras.Coverage[n];
+            bestCoverage = e.Coverage[n];
         }
     }
     return best;
@@ -35,7 +35,7 @@ std::int64_t BehindNeighbour(const ConversionState& s, std::int32_t x, std::int3
 
 }  // namespace
 
-void FindSplitEdges(ConversionState& s) {
+void FindSplitEdges(ConversionState& s, const EdgeChannels& e) {
     s.Shares.Clear();
     const PixelRect held = s.Frame.Held();
     const std::size_t width = static_cast<std::size_t>(s.Width());
@@ -43,9 +43,9 @@ void FindSplitEdges(ConversionState& s) {
     for (std::int32_t y = held.Top; y < held.Bottom; ++y) {
         for (std::int32_t x = held.Left; x < held.Right; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-            const int coverage = s.Extras.Coverage[i];
+            const int coverage = e.Coverage[i];
             if (coverage == 0 || coverage == 255 || Wide(s, kMatteSlot, i) != 65535) continue;
-            const std::int64_t neighbour = BehindNeighbour(s, x, y, held);
+            const std::int64_t neighbour = BehindNeighbour(s, e, x, y, held);
             if (neighbour < 0) continue;
             const std::uint16_t front = s.ObjectIds[i];
             const std::uint16_t behind = s.ObjectIds[static_cast<std::size_t>(neighbour)];
@@ -53,7 +53,7 @@ void FindSplitEdges(ConversionState& s) {
             LayerShare behindShare{static_cast<std::uint32_t>(i), behind};
             const double c = coverage / 255.0;
             for (int k = 0; k < 3; ++k) {
-                const double behindColour = s.Extras.Behind[static_cast<std::size_t>(k) * n + i] * 257.0;
+                const double behindColour = e.Behind[static_cast<std::size_t>(k) * n + i] * 257.0;
                 const double frontColour = (Wide(s, kRedSlot + k, i) - (1 - c) * behindColour) / c;
                 frontShare.Colour[k] = static_cast<std::uint16_t>(std::lround(std::clamp(frontColour, 0.0, 65535.0)));
                 behindShare.Colour[k] = static_cast<std::uint16_t>(behindColour);

@@ -1,8 +1,19 @@
 #pragma once
 
+#include "growing_array.h"
+
+#include <cstdint>
+
 namespace tessary {
 
 struct ConversionState;
+
+// What a renderer says of the front surface at every pixel: its coverage, and the colour behind
+// it (premultiplied), W x H each. Canvas pixels the file does not hold are coverage 0.
+struct EdgeChannels {
+    GrowingArray<std::uint8_t> Coverage;  // 0..255
+    GrowingArray<std::uint8_t> Behind;    // 3 planes: red, green, blue
+};
 
 // An edge pixel is shared by two layers (LayerShares): the front object's, which takes the front
 // surface's own colour and its coverage, and the layer of the object behind it, which takes the
@@ -13,6 +24,6 @@ struct ConversionState;
 // boxes of the layers behind by the pixels they take. A pixel is split where its coverage lies
 // strictly between 0 and 255, its matte is whole, and one of its 8 neighbours has another ID:
 // the behind object is the neighbour of another ID with the highest coverage.
-void FindSplitEdges(ConversionState& state);
+void FindSplitEdges(ConversionState& state, const EdgeChannels& edges);
 
 }  // namespace tessary

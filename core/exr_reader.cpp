@@ -155,8 +155,8 @@ PixelRect Window(const Imath::Box2i& box, const Imath::V2i& origin) {
 
 class ExrDecode {
 public:
-    ExrDecode(Converter& converter, const std::string& path)
-        : converter_(converter), path_(path), stream_(converter.FileBuffer, NameOf(path)), file_(stream_, 0) {}
+    ExrDecode(Converter& converter, const std::string& path, CryptomatteSummary& source)
+        : converter_(converter), path_(path), source_(source), stream_(converter.FileBuffer, NameOf(path)), file_(stream_, 0) {}
     void Run();
 
 private:
@@ -165,6 +165,7 @@ private:
 
     Converter& converter_;
     const std::string& path_;
+    CryptomatteSummary& source_;
     MemoryStream stream_;
     Imf::MultiPartInputFile file_;
     std::map<std::string, int> partOf_;  // every channel of the flat parts, by name
@@ -210,9 +211,9 @@ void ExrDecode::Run() {
     if (chosen.Conversion != "uint32_to_float32")
         throw EInvalidImage("Cryptomatte '" + chosen.Name + "' uses the conversion '" + chosen.Conversion +
                             "', not uint32_to_float32");
-    s.Cryptomatte.emplace();
-    for (const CryptomatteAttributes& c : found) s.Cryptomatte->Available.push_back(c.Name);
-    s.Cryptomatte->Chosen = chosen.Name;
+    source_ = {};
+    for (const CryptomatteAttributes& c : found) source_.Available.push_back(c.Name);
+    source_.Chosen = chosen.Name;
 
     std::vector<std::string> channels;
     for (int part = 0; part < file_.parts(); ++part) {
@@ -224,7 +225,7 @@ void ExrDecode::Run() {
     const std::vector<RankChannels> ranks = FindRankChannels(channels, chosen.Name);
     if (ranks.empty())
         throw EInvalidImage("Cryptomatte '" + chosen.Name + "' has no rank channels (" + chosen.Name + "00.R and on)");
-    const std::optional<BeautyChannels> beauty = FindBeautyChannels(channels, s.Cryptomatte->Available);
+    const std::optional<BeautyChannels> beauty = FindBeautyChannels(channels, source_.Available);
 
     CryptomatteRow row;
     reads_.reserve(4 + 2 * ranks.size());
@@ -257,7 +258,7 @@ void ExrDecode::Run() {
         throw EInvalidImage("OpenEXR data window of " + std::to_string(data_.Width()) + " columns is too wide: the limit is " +
                             std::to_string(kMostDataColumns));
 
-    CryptomatteBuilder builder(s, converter_.Options.LinearColour);
+    CryptomatteBuilder builder(s, source_, converter_.Options.LinearColour);
     builder.Begin(frame, beauty.has_value());
     const PixelRect held = frame.Held();
     const std::size_t skip = static_cast<std::size_t>(held.Left - data_.Left);
@@ -290,22 +291,13 @@ void ExrDecode::Run() {
     builder.Finish(LoadManifest(chosen, path_, s.Warnings));
 }
 
-// Resets what an RLA decode leaves, so that nothing of an earlier file shows.
-void ClearRlaFields(ConversionState& s, bool censusOnly) {
-    s.Layout.reset();
-    s.NodeNames.clear();
-    s.Warnings.clear();
-    s.Extras.HasEdges = s.Extras.HasDepth = s.Extras.HasMaterials = s.Extras.AnyCovered = false;
-    s.CensusOnly = censusOnly;
-    s.StraightKept = false;
-    s.Cryptomatte.reset();
-}
-
 }  // namespace
 
-void DecodeOpenExr(Converter& converter, const std::string& path) {
+void DecodeOpenExr(Converter& converter, const std::string& path, CryptomatteSummary* source) {
     InputBytes& bytes = converter.FileBuffer;
-    ClearRlaFields(converter.State, false);
+    // The layers come of a whole decode, for a listing too.
+    converter.State.BeginDecode(false);
+    CryptomatteSummary description;
     // The library allocates what an attribute declares before it reads it.
     const ExrHeaderScan scan = ScanExrHeaders(bytes.Data(), bytes.Size());
     if (!scan.Damage.empty()) throw EInvalidImage("Damaged OpenEXR file: " + scan.Damage);
@@ -322,7 +314,7 @@ void DecodeOpenExr(Converter& converter, const std::string& path) {
         throw EInvalidImage("Damaged OpenEXR file: the OpenEXR library's check of its pixel data failed");
     }
     try {
-        ExrDecode(converter, path).Run();
+        ExrDecode(converter, path, source ? *source : description).Run();
     } catch (const Exception&) {
         throw;
     } catch (const std::bad_alloc&) {

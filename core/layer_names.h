@@ -1,18 +1,16 @@
 #pragma once
 
-#include "conversion_state.h"
-
+#include <set>
 #include <string>
-#include <vector>
 
 namespace tessary {
 
-// The name of every layer, in the order of ObjectIdList: the lowest is "Background", the others
-// "Object" and their ID in at least four digits (Object0009, Object65535). Where the IDs are
-// 3ds Max's node render IDs, the pixels of no node are "Background" and each node's layer
-// takes its name from the file's table, made unique. A Cryptomatte image's layers take their
-// names from its manifest, the layer below them is "Remainder".
-std::vector<std::string> LayerNames(const ConversionState& state);
+// "Object" and an ID in at least four digits (Object0009, Object65535): the name of an object's
+// layer where the file names none.
+std::string ObjectLayerName(int id);
+
+// `name`, or where it is taken already `name (2)`, `name (3)` and on; takes the name it gives.
+std::string UniqueName(const std::string& name, std::set<std::string>& taken);
 
 // Whether `name` is one of the names that the fixed layer records carry (Background, Object
 // and digits), which need no Unicode name of their own.

@@ -28,8 +28,8 @@ void TallyMaterialRow(const std::uint16_t* ids, const std::uint8_t* materials, s
 }
 
 MaterialGrouping GroupByMaterial(const ConversionState& s) {
-    const MaterialTally planes = s.CensusOnly ? MaterialTally{} : TallyPlanes(s);
-    const MaterialTally& tally = s.CensusOnly ? s.MaterialCounts : planes;
+    const MaterialTally planes = s.Census ? MaterialTally{} : TallyPlanes(s);
+    const MaterialTally& tally = s.Census ? s.Census->Materials : planes;
     // Each layer's material: the most pixels, a tie to the lowest; a layer without any is of 0.
     std::vector<std::int32_t> layerOfId(kIdCount, -1);
     for (std::size_t k = 0; k < s.ObjectIdList.size(); ++k) layerOfId[s.ObjectIdList[k]] = static_cast<std::int32_t>(k);
@@ -45,7 +45,7 @@ MaterialGrouping GroupByMaterial(const ConversionState& s) {
             material[k] = m;
         }
     }
-    const bool backgroundFirst = LayerNames(s).front() == "Background";
+    const bool backgroundFirst = s.LayerNames.front() == "Background";
     MaterialGrouping grouping;
     std::vector<std::vector<std::int32_t>> byMaterial(kMaterials);
     for (std::int32_t layer = 0; layer < s.LayerCount(); ++layer) {

@@ -20,7 +20,7 @@ struct MaterialGrouping {
     std::vector<MaterialGroup> Groups;    // in material order
 };
 
-// Needs the material channel (Extras.HasMaterials): from the planes, or from MaterialCounts
+// Needs the material channel (Extras.HasMaterials): from the planes, or from the census
 // after a census-only decode.
 MaterialGrouping GroupByMaterial(const ConversionState& state);
 

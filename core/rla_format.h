@@ -5,6 +5,13 @@
 
 namespace tessary {
 
+// One pixel of a file of six one-byte blocks; field k comes from the k-th channel block of its row.
+struct SourcePixel {
+    std::uint8_t Red, Green, Blue, Matte, Extra, ObjectId;
+    bool operator==(const SourcePixel&) const = default;
+};
+static_assert(sizeof(SourcePixel) == 6);
+
 // The parts of an RLA file that the reader uses. All numbers are big-endian.
 namespace rla {
 constexpr std::size_t kLastColumnOffset = 0;      // 32-bit word, low 24 bits count

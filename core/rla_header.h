@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decode_options.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,12 +36,6 @@ struct RlaWindow {
     int Width() const { return Right - Left + 1; }
     int Height() const { return Top - Bottom + 1; }
     bool operator==(const RlaWindow&) const = default;
-};
-
-// Where a pixel's object ID comes from, when the user names it (--id-channel).
-struct IdChannelRequest {
-    enum class Kind { Automatic, Object, Node, Material, Aux } Which = Kind::Automatic;
-    int AuxIndex = 0;  // with Aux: 1 for the first aux channel
 };
 
 // The channel a request names, as messages say it: "node render ID channel", "aux channel 2".

@@ -26,21 +26,6 @@ FrameGeometry GeometryOf(const RlaLayout& layout) {
     return frame;
 }
 
-// Bytes after the row table: 3ds Max's render information ('P') and node name table ('D').
-void ReadNodeNames(const RlaLayout& layout, const InputBytes& file, std::size_t tableEnd, std::size_t firstRow,
-                   ConversionState& image) {
-    const std::uint8_t* b = file.Data();
-    std::size_t start = tableEnd;
-    if (layout.RenderInfo) {  // its version word, when it has one, tells the block's size
-        const bool versioned = start + 2 <= file.Size() && (b[start] | (b[start + 1] << 8)) == 1000;
-        start += versioned ? 2 + 260 : 244;
-    }
-    if (auto names = ReadNodeNameTable(b, start, std::min(firstRow, file.Size())))
-        image.NodeNames = std::move(*names);
-    else
-        image.Warnings.push_back("the node name table cannot be read, layers are named by ID");
-}
-
 // The extra channels the options ask for and the file has. Edges need both coverage and the
 // colour behind, and are split only in straight colour: premultiplied layers keep whole pixels.
 ExtraChannelRequest ExtrasToKeep(const RlaLayout& layout, const DecodeOptions& options) {
@@ -54,19 +39,12 @@ ExtraChannelRequest ExtrasToKeep(const RlaLayout& layout, const DecodeOptions& o
             .Materials = options.KeepMaterials && has("E")};
 }
 
-// Room for the kept extra channels (none for a census, 0 pixels); canvas pixels the file does not
-// hold say nothing is there.
+// Room for the kept depth and materials (none for a census, 0 pixels); canvas pixels the file
+// does not hold say nothing is there.
 void PrepareExtras(ExtraChannels& extras, const ExtraChannelRequest& request, std::size_t pixels, bool allHeld) {
-    extras.HasEdges = request.Edges;
     extras.HasDepth = request.Depth;
     extras.HasMaterials = request.Materials;
     if (pixels == 0) return;
-    if (request.Edges) {
-        extras.Coverage.EnsureCapacity(pixels);
-        extras.Behind.EnsureCapacity(3 * pixels);
-        if (!allHeld) std::memset(extras.Coverage.Data(), 0, pixels);
-        if (!allHeld) std::memset(extras.Behind.Data(), 0, 3 * pixels);
-    }
     if (request.Depth) {
         extras.Depth.EnsureCapacity(pixels);
         if (!allHeld) std::fill_n(extras.Depth.Data(), pixels, kNoDepth);
@@ -78,6 +56,30 @@ void PrepareExtras(ExtraChannels& extras, const ExtraChannelRequest& request, st
 }
 
 }  // namespace
+
+// Bytes after the row table: 3ds Max's render information ('P') and node name table ('D').
+void RlaReader::ReadNodeNames(const RlaLayout& layout, std::size_t tableEnd, std::size_t firstRow) {
+    const std::uint8_t* b = file_.Data();
+    std::size_t start = tableEnd;
+    if (layout.RenderInfo) {  // its version word, when it has one, tells the block's size
+        const bool versioned = start + 2 <= file_.Size() && (b[start] | (b[start + 1] << 8)) == 1000;
+        start += versioned ? 2 + 260 : 244;
+    }
+    if (auto names = ReadNodeNameTable(b, start, std::min(firstRow, file_.Size())))
+        nodeNames_ = std::move(*names);
+    else
+        image_.Warnings.push_back("the node name table cannot be read, layers are named by ID");
+}
+
+// The front surface's coverage and behind colour (none for a census, 0 pixels).
+void RlaReader::PrepareEdges(bool edges, std::size_t pixels, bool allHeld) {
+    source_.EdgesSplit = edges;
+    if (!edges || pixels == 0) return;
+    edges_.Coverage.EnsureCapacity(pixels);
+    edges_.Behind.EnsureCapacity(3 * pixels);
+    if (!allHeld) std::memset(edges_.Coverage.Data(), 0, pixels);
+    if (!allHeld) std::memset(edges_.Behind.Data(), 0, 3 * pixels);
+}
 
 void RlaReader::DecodeLayout(const RlaLayout& layout) {
     ConversionState& s = image_;
@@ -91,7 +93,7 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
         RaiseDamaged("the row offset table for " + std::to_string(dataHeight) + " rows runs past the end of the file");
 
     const ExtraChannelRequest extras = ExtrasToKeep(layout, options_);
-    const bool census = s.CensusOnly;
+    const bool census = s.Census.has_value();
     // A census reads the IDs, and the depth and materials it reports; it only says whether edges
     // would be split.
     ExtraChannelRequest decoded = extras;
@@ -106,17 +108,18 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
     // that must not lose them.
     s.LowBytesKept = !census && (options_.KeepLowBytes || (options_.Unpremultiply && plan.Deep && !layout.Straight));
     if (!census) {
-        s.SourcePixels.EnsureCapacity(kSourceSlots * s.PixelCount());
+        s.Picture.EnsureCapacity(kPictureSlots * s.PixelCount());
         s.ObjectIds.EnsureCapacity(s.PixelCount());
         if (s.LowBytesKept) s.LowBytes.EnsureCapacity((kMatteSlot + 1) * s.PixelCount());
     }
     // Canvas pixels the file does not hold are transparent black in every layer.
     if (!census && held != s.Frame.Canvas) {
-        std::memset(s.SourcePixels.Data(), 0, (kMatteSlot + 1) * s.PixelCount());
+        std::memset(s.Picture.Data(), 0, kPictureSlots * s.PixelCount());
         if (s.LowBytesKept) std::memset(s.LowBytes.Data(), 0, (kMatteSlot + 1) * s.PixelCount());
         std::fill_n(s.ObjectIds.Data(), s.PixelCount(), std::uint16_t{0});
     }
     PrepareExtras(s.Extras, extras, census ? 0 : s.PixelCount(), held == s.Frame.Canvas);
+    PrepareEdges(extras.Edges, census ? 0 : s.PixelCount(), held == s.Frame.Canvas);
     if (census) {
         const auto columns = static_cast<std::size_t>(held.Width());
         censusIds_.EnsureCapacity(columns);
@@ -127,12 +130,13 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
     if (held.Empty()) s.Warnings.push_back("the data window lies wholly outside the frame: one empty layer");
     if (layout.NodeNames && layout.IdIsNode) {
         const std::size_t tableEnd = rla::kRowOffsetTable + 4 * static_cast<std::size_t>(dataHeight);
-        ReadNodeNames(layout, file_, tableEnd, *std::min_element(rowOffsets_.Data(), rowOffsets_.Data() + dataHeight), s);
+        ReadNodeNames(layout, tableEnd, *std::min_element(rowOffsets_.Data(), rowOffsets_.Data() + dataHeight));
     }
 
     // Spare rows take four bytes a pixel: floats arrive whole.
     const std::size_t spareBytes = 4 * static_cast<std::size_t>(dataWidth);
     spareRows_.EnsureCapacity((plan.RowBuffers - kFirstSpareRow) * spareBytes);
+    blockRows_.EnsureCapacity((kFirstSpareRow - kExtraRow) * static_cast<std::size_t>(std::max(dataWidth, s.Width())));
     RowView row;
     row.Bytes.assign(plan.RowBuffers, nullptr);
     for (std::size_t b = kFirstSpareRow; b < plan.RowBuffers; ++b) row.Bytes[b] = spareRows_.Data() + (b - kFirstSpareRow) * spareBytes;
@@ -156,12 +160,16 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
                 row.High[slot] = s.Plane(slot) + at;
                 row.Low[slot] = s.LowBytesKept ? s.LowPlane(slot) + at : nullptr;
             }
-            if (plan.InPlace)
-                for (int slot = kRedSlot; slot < kFirstSpareRow; ++slot) row.Bytes[slot] = s.Plane(slot) + at;
+            if (plan.InPlace) {
+                for (int slot = kRedSlot; slot < kPictureSlots; ++slot) row.Bytes[slot] = s.Plane(slot) + at;
+                // The six-block reading's last two blocks, which only give the IDs.
+                for (int b = kExtraRow; b < kFirstSpareRow; ++b) row.Bytes[b] = BlockRow(b);
+            }
             row.Ids = s.ObjectIds.Data() + at;
             ExtraChannels& e = s.Extras;
-            row.Coverage = e.HasEdges ? e.Coverage.Data() + at : nullptr;
-            for (std::size_t k = 0; k < 3; ++k) row.Behind[k] = e.HasEdges ? e.Behind.Data() + k * s.PixelCount() + at : nullptr;
+            const bool edges = source_.EdgesSplit;
+            row.Coverage = edges ? edges_.Coverage.Data() + at : nullptr;
+            for (std::size_t k = 0; k < 3; ++k) row.Behind[k] = edges ? edges_.Behind.Data() + k * s.PixelCount() + at : nullptr;
             row.Depth = e.HasDepth ? e.Depth.Data() + at : nullptr;
             row.Materials = e.HasMaterials ? e.Materials.Data() + at : nullptr;
             ReadPos = rowOffsets_[dataHeight - 1 - RowIndex];

@@ -30,7 +30,7 @@ void ReadToEnd(InputFile& file, InputBytes& buffer) {
 }
 }  // namespace
 
-LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const LoadSteps& steps) {
+LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const LoadSteps& steps, RenderSource* source) {
     InputFile file(path);
     LoadOutcome outcome = LoadOutcome::Unsupported;
     {
@@ -46,14 +46,14 @@ LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const Loa
         if (steps.AfterRead) steps.AfterRead();
         if (IsOpenExr(buffer.Data(), buffer.Size())) {
 #if TESSARY_OPENEXR
-            DecodeOpenExr(converter, path);
+            DecodeOpenExr(converter, path, source ? &source->emplace<CryptomatteSummary>() : nullptr);
             outcome = LoadOutcome::Decoded;
             if (steps.AfterDecode) steps.AfterDecode();
 #else
             throw EInvalidImage("an OpenEXR file, which this build of Tessary does not read");
 #endif
         } else if (IsReadableRla(buffer.Data(), buffer.Size())) {
-            converter.DecodeImage();
+            DecodeImage(converter, source ? &source->emplace<RlaSource>() : nullptr);
             outcome = LoadOutcome::Decoded;
             if (steps.AfterDecode) steps.AfterDecode();
         }

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "converter.h"
+#include "cryptomatte_layers.h"
+#include "rla_reader.h"
 
 #include <functional>
 #include <string>
+#include <variant>
 
 namespace tessary {
 
 enum class LoadOutcome { Unsupported, Decoded };
+
+// What a decoded file was, as its reader describes it, for listings and messages.
+using RenderSource = std::variant<RlaSource, CryptomatteSummary>;
 
 // What the driver of a load does between its steps (the window sets its state there).
 struct LoadSteps {
@@ -19,6 +25,7 @@ struct LoadSteps {
 // decodes it. FileBuffer is released and the file closed however the load ends. Errors
 // (EInOutError, EOutOfMemory, EInvalidImage) end the load; a file that fails the format test
 // is no error but gives LoadOutcome::Unsupported.
-LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const LoadSteps& steps = {});
+// What the file was goes to `source` when given.
+LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const LoadSteps& steps = {}, RenderSource* source = nullptr);
 
 }  // namespace tessary

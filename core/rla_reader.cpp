@@ -8,15 +8,20 @@
 #include "run_length.h"
 #include "straight_colour.h"
 #include "material_groups.h"
+#include "rla_layer_names.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace tessary {
 
-static_assert(kSourceSlots == rla::kChannelBlocksPerRow);
+static_assert(kFirstSpareRow == rla::kChannelBlocksPerRow);
+static_assert(static_cast<int>(kPictureSlots) == static_cast<int>(kExtraRow));
 
-void Converter::DecodeImage() { RlaReader(FileBuffer, Options, Link, State).DecodeImage(); }
+void DecodeImage(Converter& converter, RlaSource* source) {
+    RlaSource description;
+    RlaReader(converter.FileBuffer, converter.Options, converter.Link, converter.State, source ? *source : description).DecodeImage();
+}
 
 void RlaReader::RaiseRowPastEnd() const {
     if (currentRecord_ < recordNames_.size())
@@ -73,7 +78,13 @@ void RlaReader::ReadRowTable(std::int32_t rows, std::size_t minimumRowBytes) {
     }
 }
 
-void RlaReader::DecodeChannel(int slot) { DecodeCountedRecord(image_.Plane(slot) + RowStart, image_.Width()); }
+std::uint8_t* RlaReader::BlockRow(int block) {
+    return blockRows_.Data() + static_cast<std::size_t>(block - kExtraRow) * static_cast<std::size_t>(image_.Width());
+}
+
+void RlaReader::DecodeChannel(int slot) {
+    DecodeCountedRecord(slot < kPictureSlots ? image_.Plane(slot) + RowStart : BlockRow(slot), image_.Width());
+}
 
 void RlaReader::DecodeCountedRecord(std::uint8_t* row, std::int32_t width) {
     const FreshCounts counts{file_.Data(), file_.Size(), ReadShort()};
@@ -92,26 +103,17 @@ void RlaReader::ShowRowProgress(std::int32_t rows) {
 void RlaReader::DecodeImage() {
     ConversionState& s = image_;
     recordNames_.clear();
-    s.Layout.reset();
-    s.Warnings.clear();
-    s.NodeNames.clear();
-    s.Cryptomatte.reset();
-    s.Extras.HasEdges = s.Extras.HasDepth = s.Extras.HasMaterials = false;
-    s.Extras.AnyCovered = false;
-    s.CensusOnly = options_.CensusOnly;
-    s.StraightKept = false;
-    s.Shares.Clear();
-    if (s.CensusOnly) {
-        s.PixelCounts.assign(kIdCount, 0);
-        s.MaterialCounts.clear();
-    }
+    source_ = {};
+    s.BeginDecode(options_.CensusOnly);
+    s.HasObjectZero = true;
+    if (s.Census) s.Census->Pixels.assign(kIdCount, 0);
     HeaderVerdict verdict;
     if (file_.Size() >= rla_header::kSize) verdict = ReadHeader(file_.Data(), options_.IdRequest);
     switch (verdict.Which) {
     case HeaderVerdict::Kind::Unsupported: throw EInvalidImage(verdict.Refusal);
     case HeaderVerdict::Kind::Layout:
-        s.Layout = verdict.Layout;
-        DecodeLayout(*s.Layout);
+        source_.Layout = verdict.Layout;
+        DecodeLayout(*source_.Layout);
         break;
     case HeaderVerdict::Kind::NoLayout:
         // Such a file's sixth block is its object ID; it has no other ID channel to choose.
@@ -124,11 +126,14 @@ void RlaReader::DecodeImage() {
     }
     link_.ShowStepProgress(0);
     TakeCensus();
-    if (s.CensusOnly) return;
+    const bool nodes = source_.Layout && source_.Layout->IdIsNode;
+    s.LayerNames = RlaLayerNames(s.ObjectIdList, nodes, nodeNames_);
+    if (s.Census) return;
     // 3ds Max marks straight colour with 'A'; every other file holds it premultiplied.
     if (options_.Unpremultiply)
-        SeparateStraightColour(s, s.Layout && s.Layout->Straight ? ColourStorage::Straight : ColourStorage::Premultiplied);
-    if (s.Extras.HasEdges) FindSplitEdges(s);
+        SeparateStraightColour(s, source_.Layout && source_.Layout->Straight ? ColourStorage::Straight : ColourStorage::Premultiplied);
+    if (source_.EdgesSplit) FindSplitEdges(s, edges_);
+    edges_ = {};
     if (s.Extras.HasDepth) WidenDepthRange(s.Extras, s.Extras.Depth.Data(), s.PixelCount());
 }
 
@@ -150,11 +155,11 @@ void RlaReader::TallyRow(const RowView& row) {
             if (!same) break;
         }
         while (end < count && ids[end] == id) ++end;
-        s.PixelCounts[id] += end - x;
+        s.Census->Pixels[id] += end - x;
         x = end;
     }
     if (row.Depth) WidenDepthRange(s.Extras, row.Depth, count);
-    if (row.Materials) TallyMaterialRow(row.Ids, row.Materials, count, s.MaterialCounts);
+    if (row.Materials) TallyMaterialRow(row.Ids, row.Materials, count, s.Census->Materials);
 }
 
 // Files whose header declares no layout: six blocks of one byte per pixel in every row.
@@ -177,17 +182,18 @@ void RlaReader::DecodeSixBlocks() {
     s.LastRow = lastRow;
     s.Frame.Canvas = s.Frame.Data = {0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
     ReadRowOffsets();
-    if (s.CensusOnly) return CountSixBlocks();
-    s.SourcePixels.EnsureCapacity(kSourceSlots * s.PixelCount());
+    if (s.Census) return CountSixBlocks();
+    s.Picture.EnsureCapacity(kPictureSlots * s.PixelCount());
     s.ObjectIds.EnsureCapacity(s.PixelCount());
+    blockRows_.EnsureCapacity((kFirstSpareRow - kExtraRow) * static_cast<std::size_t>(width));
     s.LowBytesKept = options_.KeepLowBytes;
     if (s.LowBytesKept) s.LowBytes.EnsureCapacity((kMatteSlot + 1) * s.PixelCount());
 
     for (RowIndex = 0; RowIndex <= s.LastRow; ++RowIndex) {
         RowStart = static_cast<std::size_t>(width) * static_cast<std::size_t>(RowIndex);
         ReadPos = rowOffsets_[s.LastRow - RowIndex];
-        for (int slot = 0; slot < kSourceSlots; ++slot) DecodeChannel(slot);
-        std::copy_n(s.Plane(kObjectIdSlot) + RowStart, width, s.ObjectIds.Data() + RowStart);
+        for (int slot = 0; slot < kFirstSpareRow; ++slot) DecodeChannel(slot);
+        std::copy_n(BlockRow(kObjectIdRow), width, s.ObjectIds.Data() + RowStart);
         ShowRowProgress(s.LastRow + 1);
     }
     // One byte a channel: 16 bits are v x 257, the low byte the same as the high.
@@ -198,15 +204,15 @@ void RlaReader::DecodeSixBlocks() {
 void RlaReader::CountSixBlocks() {
     const ConversionState& s = image_;
     const auto width = static_cast<std::size_t>(s.Width());
-    spareRows_.EnsureCapacity(kSourceSlots * width);
+    spareRows_.EnsureCapacity(kFirstSpareRow * width);
     censusIds_.EnsureCapacity(width);
     RowView row;
     row.Ids = censusIds_.Data();
     row.Count = s.Width();
     for (RowIndex = 0; RowIndex <= s.LastRow; ++RowIndex) {
         ReadPos = rowOffsets_[s.LastRow - RowIndex];
-        for (int slot = 0; slot < kSourceSlots; ++slot) DecodeCountedRecord(spareRows_.Data() + slot * width, s.Width());
-        std::copy_n(spareRows_.Data() + kObjectIdSlot * width, width, row.Ids);
+        for (int slot = 0; slot < kFirstSpareRow; ++slot) DecodeCountedRecord(spareRows_.Data() + slot * width, s.Width());
+        std::copy_n(spareRows_.Data() + kObjectIdRow * width, width, row.Ids);
         TallyRow(row);
         ShowRowProgress(s.LastRow + 1);
     }
@@ -216,11 +222,11 @@ void RlaReader::CountSixBlocks() {
 // file that holds no pixel of its frame still gives one layer, empty.
 void RlaReader::TakeCensus() {
     ConversionState& s = image_;
-    if (!s.CensusOnly) s.Boxes = FindObjectBoxes(s.ObjectIds.Data(), s.Width(), s.Frame.Held());
+    if (!s.Census) s.Boxes = FindObjectBoxes(s.ObjectIds.Data(), s.Width(), s.Frame.Held());
     s.IdPresent.assign(kIdCount, 0);
     s.ObjectIdList.clear();
     for (int id = 0; id < kIdCount; ++id) {
-        if (s.CensusOnly ? s.PixelCounts[id] == 0 : s.Boxes[id].Empty()) continue;
+        if (s.Census ? s.Census->Pixels[id] == 0 : s.Boxes[id].Empty()) continue;
         s.IdPresent[id] = 1;
         s.ObjectIdList.push_back(static_cast<std::uint16_t>(id));
     }

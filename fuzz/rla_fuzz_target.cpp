@@ -11,6 +11,7 @@
 #include "psd_writer.h"
 #include "rla_format.h"
 #include "rla_header.h"
+#include "rla_reader.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             DecodeOpenExr(converter, "-");
         else
 #endif
-            converter.DecodeImage();
+            DecodeImage(converter);
     } catch (const EInvalidImage&) {
         return 0;
     }

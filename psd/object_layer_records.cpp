@@ -7,7 +7,7 @@
 namespace tessary {
 
 void ObjectLayerRecords::Prepare(const ConversionState& state, const MaterialGrouping* grouping) {
-    const std::vector<std::string> names = LayerNames(state);
+    const std::vector<std::string>& names = state.LayerNames;
     layer_.clear();
     digits_.clear();
     named_.clear();

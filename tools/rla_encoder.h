@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion_state.h"
+#include "rla_format.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,6 +2,7 @@
 #include "image_limits.h"
 #include "recording_link.h"
 #include "rla_loader.h"
+#include "rla_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -224,11 +225,11 @@ TEST(DamagedRla, ARefusedFileLeavesTheSizeOfTheEarlierImage) {
     RecordingLink link;
     Converter converter(link);
     PutInFileBuffer(converter, EncodeRla(ImageOfIds(3, {1, 2, 3})));
-    converter.DecodeImage();
+    DecodeImage(converter);
     std::vector<std::uint8_t> file = GoodFile();
     SetU32(file, 0, 0xFFFFFF);
     PutInFileBuffer(converter, file);
-    EXPECT_THROW(converter.DecodeImage(), EInvalidImage);
+    EXPECT_THROW(DecodeImage(converter), EInvalidImage);
     EXPECT_EQ(converter.State.Width(), 3);
 }
 

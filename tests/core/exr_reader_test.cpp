@@ -2,7 +2,6 @@
 #include "exr_reader.h"
 #include "fixture_files.h"
 #include "image_limits.h"
-#include "layer_names.h"
 #include "murmur_hash.h"
 #include "psd_writer.h"
 #include "recording_link.h"
@@ -105,7 +104,7 @@ TEST(ExrReaderTest, SharedPixelStacksItsLayersByTotalCoverage) {
     Load(d, folder.Path("in.exr"));
     const ConversionState& s = d.converter.State;
     // The ball covers 1.25 pixels, the cube 0.75: the ball lies lowest.
-    EXPECT_EQ(LayerNames(s), (std::vector<std::string>{"ball", "cube"}));
+    EXPECT_EQ(s.LayerNames, (std::vector<std::string>{"ball", "cube"}));
     // Where both lie, the cube above shows its own coverage (0.75) and the ball below fills what
     // it leaves (0.25 of 0.25): opaque.
     EXPECT_EQ(LayerRow16(d.converter, 1, 0), (std::vector<int>{65535, 65535}));
@@ -131,7 +130,7 @@ TEST(ExrReaderTest, SidecarManifestNamesTheLayers) {
     WriteBytes(folder.Path("names.json"), std::vector<std::uint8_t>(json.begin(), json.end()));
     Decoded d;
     Load(d, folder.Path("in.exr"));
-    EXPECT_EQ(LayerNames(d.converter.State), (std::vector<std::string>{"ball", HexId(kCube)}));
+    EXPECT_EQ(d.converter.State.LayerNames, (std::vector<std::string>{"ball", HexId(kCube)}));
 }
 
 TEST(ExrReaderTest, FromStandardInputTheSidecarsIdsNameTheLayers) {
@@ -140,7 +139,7 @@ TEST(ExrReaderTest, FromStandardInputTheSidecarsIdsNameTheLayers) {
     Decoded d;
     testing::PutInFileBuffer(d.converter, ReadBytes(folder.Path("in.exr")));
     DecodeOpenExr(d.converter, "-");
-    EXPECT_EQ(LayerNames(d.converter.State), (std::vector<std::string>{HexId(kBall), HexId(kCube)}));
+    EXPECT_EQ(d.converter.State.LayerNames, (std::vector<std::string>{HexId(kBall), HexId(kCube)}));
     EXPECT_EQ(d.converter.State.Warnings.size(), 1U);
 }
 

@@ -8,6 +8,7 @@ namespace tessary {
 namespace {
 
 using testing::Decode;
+using testing::DecodedPixel;
 using testing::ImageOfIds;
 using testing::PatternImage;
 using testing::PutInFileBuffer;
@@ -33,15 +34,16 @@ TEST_P(DecodeChannelTest, GivesThePixelsAndEndsAfterThePacketThatCompletesTheRow
     PutInFileBuffer(converter, bytes);
     converter.State.LastColumn = c.width - 1;
     converter.State.LastRow = 0;
-    converter.State.SourcePixels.EnsureCapacity(kSourceSlots * static_cast<std::size_t>(c.width));
-    RlaReader reader(converter.FileBuffer, converter.Options, link, converter.State);
+    converter.State.Picture.EnsureCapacity(kPictureSlots * static_cast<std::size_t>(c.width));
+    RlaSource source;
+    RlaReader reader(converter.FileBuffer, converter.Options, link, converter.State, source);
 
     reader.DecodeChannel(1);
 
     std::vector<std::uint8_t> got;
-    for (std::int32_t x = 0; x < c.width; ++x) got.push_back(converter.State.PixelAt(x).Green);
+    for (std::int32_t x = 0; x < c.width; ++x) got.push_back(converter.State.Plane(kGreenSlot)[x]);
     EXPECT_EQ(got, c.pixels);
-    EXPECT_EQ(reader.ReadPos, c.consumed);
+    EXPECT_EQ(reader.ReadPosition(), c.consumed);
 }
 
 std::vector<std::uint8_t> Repeated(std::size_t count, std::uint8_t value) { return std::vector<std::uint8_t>(count, value); }
@@ -100,8 +102,8 @@ TEST(DecodeImage, StoredRowsRunBottomFirst) {
     RecordingLink link;
     Converter converter(link);
     Decode(converter, TwoRowFile(0xAA, 0xBB));
-    EXPECT_EQ(converter.State.PixelAt(0).Red, 0xAA);
-    EXPECT_EQ(converter.State.PixelAt(1).Red, 0xBB);
+    EXPECT_EQ(DecodedPixel(converter.State, 0).Red, 0xAA);
+    EXPECT_EQ(DecodedPixel(converter.State, 1).Red, 0xBB);
 }
 
 TEST(DecodeImage, SizeWordsKeepTheirLow24Bits) {
@@ -186,8 +188,9 @@ TEST_P(RoundTripTest, DecodesEveryChannelOfEveryPixel) {
     ASSERT_EQ(converter.State.Width(), c.width);
     ASSERT_EQ(converter.State.Height(), c.height);
     for (std::size_t p = 0; p < image.Pixels.size(); ++p) {
-        const SourcePixel& want = image.Pixels[p];
-        const SourcePixel got = converter.State.PixelAt(p);
+        SourcePixel want = image.Pixels[p];
+        want.Extra = 0;  // decoded, and not kept: no output shows it
+        const SourcePixel got = DecodedPixel(converter.State, p);
         ASSERT_TRUE(want == got) << "pixel " << p;
     }
 }
@@ -211,7 +214,7 @@ TEST(DecodeImage, StoresFollowTheImageSize) {
         const RlaImage image = PatternImage(w, h, 3);
         Decode(converter, EncodeRla(image));
         const std::size_t last = image.Pixels.size() - 1;
-        EXPECT_EQ(converter.State.PixelAt(last).Red, image.Pixels[last].Red) << w << "x" << h;
+        EXPECT_EQ(DecodedPixel(converter.State, last).Red, image.Pixels[last].Red) << w << "x" << h;
     }
 }
 
@@ -232,7 +235,7 @@ TEST(DecodeImage, RowOffsetsOfLargeFilesUseAll32Bits) {
     file[742] = 0x01;
     file[743] = 0x00;
     Decode(converter, file);
-    EXPECT_EQ(converter.State.PixelAt(0).ObjectId, 6);
+    EXPECT_EQ(DecodedPixel(converter.State, 0).ObjectId, 6);
 }
 
 TEST(DecodeImage, RowOffsetsOfSmallFilesIgnoreTheirFirstByte) {
@@ -241,7 +244,7 @@ TEST(DecodeImage, RowOffsetsOfSmallFilesIgnoreTheirFirstByte) {
     std::vector<std::uint8_t> file = EncodeRla(ImageOfIds(1, {5}));
     file[740] = 0x7F;
     Decode(converter, file);
-    EXPECT_EQ(converter.State.PixelAt(0).ObjectId, 5);
+    EXPECT_EQ(DecodedPixel(converter.State, 0).ObjectId, 5);
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#include "conversion_state.h"
+
+namespace tessary {
+
+void ConversionState::BeginDecode(bool censusOnly) {
+    LowBytesKept = StraightKept = LinearColour = HasObjectZero = false;
+    Shares.Clear();
+    LayerNames.clear();
+    Warnings.clear();
+    Extras.HasDepth = Extras.HasMaterials = Extras.AnyCovered = false;
+    Census.reset();
+    if (censusOnly) Census.emplace();
+}
+
+}  // namespace tessary
