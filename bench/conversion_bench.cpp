@@ -67,11 +67,12 @@ void BM_Census(benchmark::State& state) {
     const auto width = static_cast<std::int32_t>(state.range(0)), height = static_cast<std::int32_t>(state.range(1));
     SilentLink link;
     Converter converter(link);
-    converter.Options.CensusOnly = true;
     const std::vector<std::uint8_t>& file = File(width, height, 32, Content::MostlyRuns);
     converter.FileBuffer.Allocate(file.size());
     std::memcpy(converter.FileBuffer.Data(), file.data(), file.size());
-    for (auto _ : state) DecodeImage(converter);
+    RlaOptions census;
+    census.CensusOnly = true;
+    for (auto _ : state) DecodeImage(converter, census);
     state.SetItemsProcessed(state.iterations() * width * height);
 }
 

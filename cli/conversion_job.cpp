@@ -10,17 +10,18 @@
 namespace tessary {
 
 RenderSource LoadForConversion(Converter& converter, const std::string& input, const CliOptions& options) {
-    converter.Options.IdRequest = options.IdChannel;
-    converter.Options.Unpremultiply = !options.Premultiplied;
-    converter.Options.SplitEdges = options.SplitEdges;
+    DecodeOptions decode;
+    decode.Rla.IdRequest = options.IdChannel;
+    decode.Rla.Unpremultiply = !options.Premultiplied;
+    decode.Rla.SplitEdges = options.SplitEdges;
     // --list counts without keeping the picture, and reports the depth range and the materials
     // whatever the write options would be.
-    converter.Options.CensusOnly = options.List;
-    converter.Options.KeepDepth = options.List || !options.NoDepthChannel;
-    converter.Options.KeepMaterials = options.List || options.GroupByMaterial;
-    converter.Options.KeepLowBytes = options.Depth == 16;
-    converter.Options.Cryptomatte = options.Cryptomatte;
-    converter.Options.LinearColour = options.Linear;
+    decode.Rla.CensusOnly = options.List;
+    decode.Rla.KeepDepth = options.List || !options.NoDepthChannel;
+    decode.Rla.KeepMaterials = options.List || options.GroupByMaterial;
+    decode.Rla.KeepLowBytes = options.Depth == 16;
+    decode.Exr.Cryptomatte = options.Cryptomatte;
+    decode.Exr.LinearColour = options.Linear;
     std::string found;
     const auto describe = [&] {
         const InputBytes& bytes = converter.FileBuffer;
@@ -33,7 +34,7 @@ RenderSource LoadForConversion(Converter& converter, const std::string& input, c
         found = text;
     };
     RenderSource source;
-    if (LoadRlaFile(converter, input, LoadSteps{describe, {}}, &source) == LoadOutcome::Unsupported)
+    if (LoadRlaFile(converter, input, LoadSteps{describe, {}}, decode, &source) == LoadOutcome::Unsupported)
         throw ENotARender("not an RLA or RPF render (" + found + ")");
     ConversionState& state = converter.State;
     if (std::holds_alternative<CryptomatteSummary>(source)) {

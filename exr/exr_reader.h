@@ -2,6 +2,7 @@
 
 #include "converter.h"
 #include "cryptomatte_layers.h"
+#include "exr_options.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +20,10 @@ inline bool IsOpenExr(const std::uint8_t* bytes, std::size_t size) {
 
 // Decodes the OpenEXR file held in the converter's FileBuffer, read from `path` ("-" for standard
 // input, whose sidecar manifest cannot be found), into its State: the Cryptomatte that
-// Options.Cryptomatte names (or the default one) as one layer per ID, coloured by the beauty;
+// `options` names (or the default one) as one layer per ID, coloured by the beauty;
 // what the file held goes to `source` when given.
 // The OpenEXR library checks the file first. A damaged file, one without Cryptomatte and one
 // whose Cryptomatte is not MurmurHash3_32 IDs stored as float32 raise EInvalidImage.
-void DecodeOpenExr(Converter& converter, const std::string& path, CryptomatteSummary* source = nullptr);
+void DecodeOpenExr(Converter& converter, const std::string& path, const ExrOptions& options = {}, CryptomatteSummary* source = nullptr);
 
 }  // namespace tessary

@@ -2,7 +2,6 @@
 
 #include "conversion_link.h"
 #include "conversion_state.h"
-#include "decode_options.h"
 #include "input_bytes.h"
 
 #include <cstdint>
@@ -64,7 +63,6 @@ public:
     void DepthRow16(std::int32_t row, std::uint8_t* out) const;
 
     InputBytes FileBuffer;  // the whole input file, during a load only
-    DecodeOptions Options;  // what the user asks of the decode
     ConversionState State;
     ConversionLink& Link;
 };

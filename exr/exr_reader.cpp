@@ -155,8 +155,8 @@ PixelRect Window(const Imath::Box2i& box, const Imath::V2i& origin) {
 
 class ExrDecode {
 public:
-    ExrDecode(Converter& converter, const std::string& path, CryptomatteSummary& source)
-        : converter_(converter), path_(path), source_(source), stream_(converter.FileBuffer, NameOf(path)), file_(stream_, 0) {}
+    ExrDecode(Converter& converter, const std::string& path, const ExrOptions& options, CryptomatteSummary& source)
+        : converter_(converter), path_(path), options_(options), source_(source), stream_(converter.FileBuffer, NameOf(path)), file_(stream_, 0) {}
     void Run();
 
 private:
@@ -165,6 +165,7 @@ private:
 
     Converter& converter_;
     const std::string& path_;
+    const ExrOptions& options_;
     CryptomatteSummary& source_;
     MemoryStream stream_;
     Imf::MultiPartInputFile file_;
@@ -205,7 +206,7 @@ void ExrDecode::Run() {
     ConversionState& s = converter_.State;
     const std::vector<CryptomatteAttributes> found = FindCryptomattes(file_);
     if (found.empty()) throw EInvalidImage("OpenEXR file without Cryptomatte (no cryptomatte/.../name attribute)");
-    const CryptomatteAttributes& chosen = ChooseCryptomatte(found, converter_.Options.Cryptomatte);
+    const CryptomatteAttributes& chosen = ChooseCryptomatte(found, options_.Cryptomatte);
     if (chosen.Hash != "MurmurHash3_32")
         throw EInvalidImage("Cryptomatte '" + chosen.Name + "' uses the hash '" + chosen.Hash + "', not MurmurHash3_32");
     if (chosen.Conversion != "uint32_to_float32")
@@ -258,7 +259,7 @@ void ExrDecode::Run() {
         throw EInvalidImage("OpenEXR data window of " + std::to_string(data_.Width()) + " columns is too wide: the limit is " +
                             std::to_string(kMostDataColumns));
 
-    CryptomatteBuilder builder(s, source_, converter_.Options.LinearColour);
+    CryptomatteBuilder builder(s, source_, options_.LinearColour);
     builder.Begin(frame, beauty.has_value());
     const PixelRect held = frame.Held();
     const std::size_t skip = static_cast<std::size_t>(held.Left - data_.Left);
@@ -293,7 +294,7 @@ void ExrDecode::Run() {
 
 }  // namespace
 
-void DecodeOpenExr(Converter& converter, const std::string& path, CryptomatteSummary* source) {
+void DecodeOpenExr(Converter& converter, const std::string& path, const ExrOptions& options, CryptomatteSummary* source) {
     InputBytes& bytes = converter.FileBuffer;
     // The layers come of a whole decode, for a listing too.
     converter.State.BeginDecode(false);
@@ -314,7 +315,7 @@ void DecodeOpenExr(Converter& converter, const std::string& path, CryptomatteSum
         throw EInvalidImage("Damaged OpenEXR file: the OpenEXR library's check of its pixel data failed");
     }
     try {
-        ExrDecode(converter, path, source ? *source : description).Run();
+        ExrDecode(converter, path, options, source ? *source : description).Run();
     } catch (const Exception&) {
         throw;
     } catch (const std::bad_alloc&) {

@@ -16,8 +16,6 @@ public:
     using Exception::Exception;
 };
 
-[[noreturn]] inline void RaiseDamaged(const std::string& what) { throw EInvalidImage("Damaged RLA file: " + what); }
-
 inline void CheckImageSize(std::int64_t width, std::int64_t height) {
     if (width > kMaxImageSide || height > kMaxImageSide)
         throw EInvalidImage("Image of " + std::to_string(width) + " x " + std::to_string(height) +

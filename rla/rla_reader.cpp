@@ -18,9 +18,9 @@ namespace tessary {
 static_assert(kFirstSpareRow == rla::kChannelBlocksPerRow);
 static_assert(static_cast<int>(kPictureSlots) == static_cast<int>(kExtraRow));
 
-void DecodeImage(Converter& converter, RlaSource* source) {
+void DecodeImage(Converter& converter, const RlaOptions& options, RlaSource* source) {
     RlaSource description;
-    RlaReader(converter.FileBuffer, converter.Options, converter.Link, converter.State, source ? *source : description).DecodeImage();
+    RlaReader(converter.FileBuffer, options, converter.Link, converter.State, source ? *source : description).DecodeImage();
 }
 
 void RlaReader::RaiseRowPastEnd() const {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 namespace tessary {
 
 // Where a pixel's object ID comes from, when the user names it (--id-channel).
@@ -10,17 +8,15 @@ struct IdChannelRequest {
     int AuxIndex = 0;  // with Aux: 1 for the first aux channel
 };
 
-// What the user asks of a decode, from the command line's options or the window's defaults.
-// Each reader takes the requests that mean something for its format.
-struct DecodeOptions {
+// What the user asks of an RLA or RPF decode, from the command line's options or the window's
+// defaults.
+struct RlaOptions {
     IdChannelRequest IdRequest;  // which channel holds the IDs, when the user says
     bool Unpremultiply = true;   // layers in straight colour: premultiplied colour divided by the matte
     bool KeepLowBytes = false;   // the output wants 16-bit colour and matte
-    bool SplitEdges = true;        // share edge pixels between front and behind layers by 3ds Max's C and B
-    bool KeepDepth = true;         // 3ds Max's Z, for the depth channel
-    bool KeepMaterials = false;    // 3ds Max's material effects IDs, for material groups
-    std::string Cryptomatte;    // of an OpenEXR image, the Cryptomatte to take; "" for the default
-    bool LinearColour = false;  // of an OpenEXR image, colour kept in linear light
+    bool SplitEdges = true;      // share edge pixels between front and behind layers by 3ds Max's C and B
+    bool KeepDepth = true;       // 3ds Max's Z, for the depth channel
+    bool KeepMaterials = false;  // 3ds Max's material effects IDs, for material groups
     // Only the census, for a listing: the IDs (and depth and materials, as kept) are counted
     // row by row and no pixel planes are kept.
     bool CensusOnly = false;

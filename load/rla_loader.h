@@ -2,6 +2,7 @@
 
 #include "converter.h"
 #include "cryptomatte_layers.h"
+#include "decode_options.h"
 #include "rla_reader.h"
 
 #include <functional>
@@ -25,7 +26,9 @@ struct LoadSteps {
 // decodes it. FileBuffer is released and the file closed however the load ends. Errors
 // (EInOutError, EOutOfMemory, EInvalidImage) end the load; a file that fails the format test
 // is no error but gives LoadOutcome::Unsupported.
-// What the file was goes to `source` when given.
-LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const LoadSteps& steps = {}, RenderSource* source = nullptr);
+// The reader of the file's format takes its part of `options`; what the file was goes to
+// `source` when given.
+LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const LoadSteps& steps = {}, const DecodeOptions& options = {},
+                        RenderSource* source = nullptr);
 
 }  // namespace tessary

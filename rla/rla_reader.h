@@ -6,8 +6,10 @@
 #include "converter.h"
 #include "edge_split.h"
 #include "growing_array.h"
+#include "image_limits.h"
 #include "input_bytes.h"
 #include "rla_header.h"
+#include "rla_options.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,8 @@
 
 namespace tessary {
 
+[[noreturn]] inline void RaiseDamaged(const std::string& what) { throw EInvalidImage("Damaged RLA file: " + what); }
+
 // What an RLA or RPF file was, for listings and messages: the layout its header declared
 // (nothing for six one-byte blocks), and whether its edge pixels were split.
 struct RlaSource {
@@ -25,16 +29,16 @@ struct RlaSource {
 };
 
 // Decodes the converter's FileBuffer, which holds a whole file that passed the format test, into
-// its State as its Options ask, and says what the file was in `source` when given. A header that declares a layout
+// its State as `options` ask, and says what the file was in `source` when given. A header that declares a layout
 // drives the decoding; otherwise every row holds six one-byte blocks. A file that cannot be read
 // within its bytes raises EInvalidImage.
-void DecodeImage(Converter& converter, RlaSource* source = nullptr);
+void DecodeImage(Converter& converter, const RlaOptions& options = {}, RlaSource* source = nullptr);
 
 // Reads one RLA or RPF file into a ConversionState. The cursor through the file is the
 // reader's own and lasts one decode.
 class RlaReader {
 public:
-    RlaReader(const InputBytes& file, const DecodeOptions& options, ConversionLink& link, ConversionState& image, RlaSource& source)
+    RlaReader(const InputBytes& file, const RlaOptions& options, ConversionLink& link, ConversionState& image, RlaSource& source)
         : file_(file), options_(options), link_(link), image_(image), source_(source) {}
 
     // Replaces the image, its size and its census; reports the rows on the link's step progress.
@@ -77,7 +81,7 @@ private:
     std::size_t RowStart = 0;   // plane index of the current row's first pixel
 
     const InputBytes& file_;
-    const DecodeOptions& options_;
+    const RlaOptions& options_;
     ConversionLink& link_;
     ConversionState& image_;
     RlaSource& source_;

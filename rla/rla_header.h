@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decode_options.h"
+#include "rla_options.h"
 
 #include <cstddef>
 #include <cstdint>

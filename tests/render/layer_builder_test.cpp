@@ -11,7 +11,13 @@ namespace {
 using testing::Decode;
 using testing::RecordingLink;
 
-using Pixel = std::array<int, 4>;  // transparency, red, green, blue
+using Pixel = std::array<int, 4>;
+
+RlaOptions KeptPremultiplied() {
+    RlaOptions options;
+    options.Unpremultiply = false;
+    return options;
+}  // transparency, red, green, blue
 
 // Top row: object 0 half covered, object 4 uncovered, object 4 fully covered.
 // Bottom row: object 4 only.
@@ -58,8 +64,7 @@ TEST_F(LayerBuilderTest, LayerHoldsItsObjectsStraightColourUnderItsMatte) {
 }
 
 TEST_F(LayerBuilderTest, PremultipliedLayersKeepTheStoredColour) {
-    converter.Options.Unpremultiply = false;
-    Decode(converter, EncodeRla(image));
+    Decode(converter, EncodeRla(image), KeptPremultiplied());
     EXPECT_EQ(TopRowOf(0), (std::vector<Pixel>{{128, 1, 2, 3}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
 }
 
@@ -83,8 +88,7 @@ TEST_F(LayerBuilderTest, RowsWithoutThePixelsOfTheLayerAreEmpty) {
 TEST_F(LayerBuilderTest, MergedImageIsThePictureOverWhiteWithTheMatteAsTransparency) {
     const std::vector<Pixel> picture{{128, 129, 130, 128}, {255, 255, 255, 0}, {7, 8, 9, 255}};
     EXPECT_EQ(MergedTopRow(), picture);
-    converter.Options.Unpremultiply = false;
-    Decode(converter, EncodeRla(image));
+    Decode(converter, EncodeRla(image), KeptPremultiplied());
     // Layers of stored colour composite to stored x matte + white x (1 - matte).
     EXPECT_EQ(MergedTopRow(), (std::vector<Pixel>{{128, 128, 129, 128}, {255, 255, 255, 0}, {7, 8, 9, 255}}));
     link.Checked = true;

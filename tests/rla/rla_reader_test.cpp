@@ -36,7 +36,8 @@ TEST_P(DecodeChannelTest, GivesThePixelsAndEndsAfterThePacketThatCompletesTheRow
     converter.State.LastRow = 0;
     converter.State.Picture.EnsureCapacity(kPictureSlots * static_cast<std::size_t>(c.width));
     RlaSource source;
-    RlaReader reader(converter.FileBuffer, converter.Options, link, converter.State, source);
+    const RlaOptions options;
+    RlaReader reader(converter.FileBuffer, options, link, converter.State, source);
 
     reader.DecodeChannel(1);
 

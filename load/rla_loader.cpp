@@ -30,7 +30,8 @@ void ReadToEnd(InputFile& file, InputBytes& buffer) {
 }
 }  // namespace
 
-LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const LoadSteps& steps, RenderSource* source) {
+LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const LoadSteps& steps, const DecodeOptions& options,
+                        RenderSource* source) {
     InputFile file(path);
     LoadOutcome outcome = LoadOutcome::Unsupported;
     {
@@ -46,14 +47,14 @@ LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const Loa
         if (steps.AfterRead) steps.AfterRead();
         if (IsOpenExr(buffer.Data(), buffer.Size())) {
 #if TESSARY_OPENEXR
-            DecodeOpenExr(converter, path, source ? &source->emplace<CryptomatteSummary>() : nullptr);
+            DecodeOpenExr(converter, path, options.Exr, source ? &source->emplace<CryptomatteSummary>() : nullptr);
             outcome = LoadOutcome::Decoded;
             if (steps.AfterDecode) steps.AfterDecode();
 #else
             throw EInvalidImage("an OpenEXR file, which this build of Tessary does not read");
 #endif
         } else if (IsReadableRla(buffer.Data(), buffer.Size())) {
-            DecodeImage(converter, source ? &source->emplace<RlaSource>() : nullptr);
+            DecodeImage(converter, options.Rla, source ? &source->emplace<RlaSource>() : nullptr);
             outcome = LoadOutcome::Decoded;
             if (steps.AfterDecode) steps.AfterDecode();
         }

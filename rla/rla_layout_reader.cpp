@@ -28,7 +28,7 @@ FrameGeometry GeometryOf(const RlaLayout& layout) {
 
 // The extra channels the options ask for and the file has. Edges need both coverage and the
 // colour behind, and are split only in straight colour: premultiplied layers keep whole pixels.
-ExtraChannelRequest ExtrasToKeep(const RlaLayout& layout, const DecodeOptions& options) {
+ExtraChannelRequest ExtrasToKeep(const RlaLayout& layout, const RlaOptions& options) {
     const auto has = [&layout](const char* letter) {
         return std::any_of(layout.Channels.begin(), layout.Channels.end(),
                            [letter](const RlaChannel& c) { return c.OwnRecords && c.Name == letter; });
