@@ -1,0 +1,76 @@
+"""The README's picture of the forced background (-b): an orange disc whose edge lies partly over
+a blue plane and partly over nothing (object 0), converted with -b, enlarged around the disc's
+right-hand edge over a checkerboard: all layers stacked, the disc's layer hidden, and the
+background layer alone. The test run makes it; it fails where the background is not opaque.
+
+    background_picture.py OUTPUT.png [--convert PATH]
+
+The converter is PATH, or $TESSARY_CONVERT.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from edge_picture import GAP, checkerboard, labelled  # noqa: E402
+from edge_scene import ORANGE, Box, Disc, EdgeCase, Surface, plane, render_case  # noqa: E402
+from psd_layers import canvas_layers, stack  # noqa: E402
+
+WIDTH, HEIGHT = 96, 64
+DISC = 5
+CROP = (slice(16, 48), slice(44, 84))  # rows and columns around the disc and the plane's end
+
+
+def scene():
+    return EdgeCase("disc over the plane's end, partly over nothing", WIDTH, HEIGHT,
+                    (plane(1, Box(0, 0, 60.4, HEIGHT), WIDTH, HEIGHT),
+                     Surface(DISC, ORANGE, -20.0, 2, Disc(64.3, 31.6, 11.7))))
+
+
+def shown(layers):
+    picture = stack(layers)[CROP]
+    height, width = picture.shape[:2]
+    rgb = picture[..., :3] + (1 - picture[..., 3:4] / 255) * checkerboard(height, width)
+    return np.clip(np.round(rgb), 0, 255).astype(np.uint8), picture[..., 3]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("output")
+    parser.add_argument("--convert", default=os.environ.get("TESSARY_CONVERT"))
+    args = parser.parse_args()
+    if not args.convert:
+        parser.error("name the converter with --convert or $TESSARY_CONVERT")
+    render = render_case(scene())
+    with tempfile.TemporaryDirectory() as folder:
+        rla, psd = os.path.join(folder, "disc.rla"), os.path.join(folder, "disc.psd")
+        with open(rla, "wb") as out:
+            out.write(render.data)
+        if subprocess.run([args.convert, "-q", "-b", rla, "-o", psd]).returncode != 0:
+            sys.exit("background_picture.py: %s -b failed (its message is above)" % args.convert)
+        layers = canvas_layers(psd)
+    names = [name for name, _ in layers]
+    disc = names.index("Object%04d" % DISC)
+    rgba = [layer for _, layer in layers]
+    views = [("-b: all layers", rgba), ("-b: the disc's layer hidden", [l for k, l in enumerate(rgba) if k != disc]),
+             ("-b: the background alone", rgba[:1])]
+    panels = []
+    for label, chosen in views:
+        rgb, alpha = shown(chosen)
+        if not np.allclose(alpha, 255):
+            sys.exit("background_picture.py: %s is not opaque" % label)
+        panels.append(labelled(rgb, label))
+    width, height = panels[0].width, panels[0].height
+    picture = Image.new("RGB", (len(panels) * width + (len(panels) - 1) * GAP, height), "white")
+    for column, panel in enumerate(panels):
+        picture.paste(panel, (column * (width + GAP), 0))
+    picture.save(args.output)
+
+
+if __name__ == "__main__":
+    main()
