@@ -142,12 +142,13 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
         }
         PatchLayerRecord(&prefix_[recordAt_[static_cast<std::size_t>(j)]], bounds, lengths);
     }
-    // The layer info is filled to an even length, as readers expect.
-    if ((file.Position() - sectionAt) % 2 != 0) file.WriteByte(0);
-    const std::uint64_t sectionLength = file.Position() - sectionAt - 4;
-    CheckLayerSectionLength(s.Width(), s.Height(), layers, sectionLength);
-    PutU32(&prefix_[sectionAt], static_cast<std::uint32_t>(sectionLength));
-    PutU32(&prefix_[sectionAt + 4], static_cast<std::uint32_t>(sectionLength - 4));
+    // The layer info is filled to a multiple of 4 bytes: the format asks for 2, some readers for 4.
+    const std::uint64_t layerInfoAt = sectionAt + (psd::kLayerCountField - psd::kLayerMaskSectionLength);
+    while ((file.Position() - layerInfoAt) % 4 != 0) file.WriteByte(0);
+    const std::uint64_t layerInfoLength = file.Position() - layerInfoAt;
+    file.WriteBlock(psd::kNoGlobalLayerMask.data(), psd::kNoGlobalLayerMask.size());
+    CheckLayerSectionLength(s.Width(), s.Height(), layers, LayerSectionLength(layerInfoLength));
+    PatchLayerSectionLengths(&prefix_[sectionAt], layerInfoLength);
 
     WriteMergedImage(file);
     file.WriteAt(0, prefix_.data(), prefix_.size());

@@ -103,6 +103,11 @@ std::u16string Utf16(const std::string& text) {
 
 }  // namespace
 
+void PatchLayerSectionLengths(std::uint8_t* lengths, std::uint64_t layerInfoLength) {
+    PutU32(lengths, static_cast<std::uint32_t>(LayerSectionLength(layerInfoLength)));
+    PutU32(lengths + (psd::kLayerInfoLength - psd::kLayerMaskSectionLength), static_cast<std::uint32_t>(layerInfoLength));
+}
+
 void PatchLayerRecord(std::uint8_t* record, const LayerBounds& bounds, const std::array<std::uint32_t, 4>& channelLengths) {
     PutU32(record + psd::kRecordTop, static_cast<std::uint32_t>(bounds.Top));
     PutU32(record + psd::kRecordLeft, static_cast<std::uint32_t>(bounds.Left));
@@ -124,7 +129,9 @@ std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height) {
 }
 
 std::uint64_t LayerMaskSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers) {
-    return (4 * ChannelDataLength(width, height) + psd::kLayerRecordSize) * static_cast<std::uint64_t>(layers) + 6;
+    // The layer count, then each layer's record and channels.
+    const std::uint64_t layer = 4 * ChannelDataLength(width, height) + psd::kLayerRecordSize;
+    return LayerSectionLength(2 + layer * static_cast<std::uint64_t>(layers));
 }
 
 void CheckLayerCount(std::int32_t layers) {
@@ -240,7 +247,7 @@ constexpr std::uint8_t kDepthName[] = {5, 'D', 'e', 'p', 't', 'h'};  // 0x03EE's
 
 }  // namespace
 
-void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerSectionLength) {
+void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerInfoLength) {
     const auto n = static_cast<std::uint32_t>(shape.Records);
     records_ = shape.Records;
     // Rows are encoded as bytes, so 16-bit rows are rows twice as wide.
@@ -265,8 +272,7 @@ void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerSecti
     PutU32(&PsdHeaderBlock[psd::kLayerGroupDataSize], 2 * n);
 
     PutU32(&PsdFirstLayerBlock[psd::kAlphaNamesLength], shape.DepthChannel ? 6 + sizeof kDepthName : 6);
-    PutU32(&PsdFirstLayerBlock[psd::kLayerMaskSectionLength], static_cast<std::uint32_t>(layerSectionLength));
-    PutU32(&PsdFirstLayerBlock[psd::kLayerInfoLength], static_cast<std::uint32_t>(layerSectionLength - 4));
+    PatchLayerSectionLengths(&PsdFirstLayerBlock[psd::kLayerMaskSectionLength], layerInfoLength);
     // A negative count tells readers that the merged image's fourth channel is its transparency;
     // those that show only the merged image then show the picture with its matte.
     PutU16(&PsdFirstLayerBlock[psd::kLayerCountField], static_cast<std::uint16_t>(-shape.Records));

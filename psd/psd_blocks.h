@@ -44,13 +44,23 @@ constexpr std::size_t kRecordFlags = 52;
 constexpr std::uint8_t kHiddenFlag = 0x02;
 constexpr std::size_t kRecordNameLength = 106;          // the length byte of the name "Object" + digits
 constexpr std::size_t kRecordNameDigits = 113;          // four ASCII digits, a fifth in the padding byte
+
+// The layer-and-mask section closes, after the layer info, with the global layer mask info: its
+// length, 0 for none. Strict readers fail without it.
+constexpr std::array<std::uint8_t, 4> kNoGlobalLayerMask{};
 }  // namespace psd
+
+// The layer-and-mask section's length after its length field, for a layer info of
+// `layerInfoLength` bytes after its own length field.
+constexpr std::uint64_t LayerSectionLength(std::uint64_t layerInfoLength) {
+    return 4 + layerInfoLength + psd::kNoGlobalLayerMask.size();
+}
 
 // Bytes of one encoded channel row: 64-byte literal packets of 65 bytes, then a shorter tail.
 std::uint32_t EncodedRowLength(std::int32_t width);
 // Bytes of one layer channel: compression word, the rows' byte counts, the encoded rows.
 std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height);
-// The length of the layer-and-mask section after its length field: N layers of 4 channels.
+// The length of the layer-and-mask section after its length field: N full-canvas layers of 4 channels.
 std::uint64_t LayerMaskSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers);
 // A PSD holds at most this many layers in practice: its count field stops at 32,767, and
 // Photoshop at 8,000.
@@ -64,6 +74,9 @@ void CheckLayerSectionLength(std::int32_t width, std::int32_t height, std::int32
 struct LayerBounds {
     std::int32_t Top = 0, Left = 0, Bottom = 0, Right = 0;
 };
+
+// Sets the layer-and-mask section's length and the layer info's, the two fields from `lengths` on.
+void PatchLayerSectionLengths(std::uint8_t* lengths, std::uint64_t layerInfoLength);
 
 // Sets the bounds and the four channel lengths of a layer record.
 void PatchLayerRecord(std::uint8_t* record, const LayerBounds& bounds, const std::array<std::uint32_t, 4>& channelLengths);
@@ -94,10 +107,10 @@ struct DocumentShape {
 struct PsdBlocks {
     PsdBlocks();
 
-    // Sets every image-dependent field, and the resource tail. `layerSectionLength` is the
-    // layer-and-mask section's length after its length field. The two fixed records get the
-    // canvas as bounds and full-canvas channel lengths.
-    void PatchBlocks(const DocumentShape& shape, std::uint64_t layerSectionLength);
+    // Sets every image-dependent field, and the resource tail. `layerInfoLength` is the layer
+    // info's length after its length field. The two fixed records get the canvas as bounds and
+    // full-canvas channel lengths.
+    void PatchBlocks(const DocumentShape& shape, std::uint64_t layerInfoLength);
     // The file from the header to the layer count, with the layer group IDs (all 0) and the
     // resource tail in their places: what precedes the first layer record.
     std::vector<std::uint8_t> OpeningBytes() const;

@@ -122,9 +122,11 @@ void PsdWriter::WritePsd(const std::string& path) {
     const std::int32_t records = Records.Count();
     CheckLayerCount(records);
     const std::uint64_t u = ChannelDataLength(rowBytes, height);
-    const std::uint64_t sectionLength =
-        6 + Records.RecordBytes() + kChannels * (u * static_cast<std::uint64_t>(layers) + kEmptyChannelLength * std::uint64_t(records - layers));
-    CheckLayerSectionLength(width, height, layers, sectionLength);
+    // The layer count, the records, and the channels of the layers and of the groups' records;
+    // of even length, as the format asks, since every record and every four channels are.
+    const std::uint64_t layerInfoLength =
+        2 + Records.RecordBytes() + kChannels * (u * static_cast<std::uint64_t>(layers) + kEmptyChannelLength * std::uint64_t(records - layers));
+    CheckLayerSectionLength(width, height, layers, LayerSectionLength(layerInfoLength));
     const std::uint32_t rowLength = EncodedRowLength(rowBytes);
     const std::size_t rowCountBytes = 2 * static_cast<std::size_t>(height);
     RowCountTable.EnsureCapacity(rowCountBytes);
@@ -132,7 +134,7 @@ void PsdWriter::WritePsd(const std::string& path) {
     const bool depth = converter_.HasDepthChannel();
 
     OutputFile file(path);
-    Blocks.PatchBlocks({width, height, records, SampleBytes, depth, s.LinearLight()}, sectionLength);
+    Blocks.PatchBlocks({width, height, records, SampleBytes, depth, s.LinearLight()}, layerInfoLength);
     const std::vector<std::uint8_t> opening = Blocks.OpeningBytes();
     file.WriteBlock(opening.data(), opening.size());
     const auto length = static_cast<std::uint32_t>(u);
@@ -159,6 +161,7 @@ void PsdWriter::WritePsd(const std::string& path) {
             WriteLayerChannel(file, layer, channel);
         }
     }
+    file.WriteBlock(psd::kNoGlobalLayerMask.data(), psd::kNoGlobalLayerMask.size());
 
     const int mergedChannels = depth ? kChannels + 1 : kChannels;
     WriteCompressionWord(file);

@@ -40,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, SizesTest,
 struct PatchCase {
     std::int32_t width, height, layers;
     bool depth;
+    std::uint64_t section;  // the layer-and-mask section's length of full-canvas layers
 };
 
 class PatchTest : public ::testing::TestWithParam<PatchCase> {};
@@ -49,8 +50,11 @@ class PatchTest : public ::testing::TestWithParam<PatchCase> {};
 TEST_P(PatchTest, OpeningReadsBackAsTheDocument) {
     const PatchCase& c = GetParam();
     PsdBlocks blocks;
-    const std::uint64_t section = LayerMaskSectionLength(c.width, c.height, c.layers);
-    blocks.PatchBlocks({c.width, c.height, c.layers, 1, c.depth}, section);
+    ASSERT_EQ(LayerMaskSectionLength(c.width, c.height, c.layers), c.section);
+    // The section holds the layer info's length field, the layer info, and the global layer mask
+    // info's length.
+    const std::uint64_t layerInfo = c.section - 8;
+    blocks.PatchBlocks({c.width, c.height, c.layers, 1, c.depth}, layerInfo);
     const std::vector<std::uint8_t> opening = blocks.OpeningBytes();
     const std::uint8_t* b = opening.data();
     EXPECT_EQ(U16At(b + 12), c.depth ? 5U : 4U);
@@ -85,8 +89,8 @@ TEST_P(PatchTest, OpeningReadsBackAsTheDocument) {
     EXPECT_EQ(ids, c.depth ? withDepth : without);
 
     ASSERT_EQ(opening.size(), end + 10);
-    EXPECT_EQ(U32At(b + end), section);
-    EXPECT_EQ(U32At(b + end + 4), section - 4);
+    EXPECT_EQ(U32At(b + end), c.section);
+    EXPECT_EQ(U32At(b + end + 4), layerInfo);
     // Negative: the merged image's fourth channel is its transparency.
     EXPECT_EQ(static_cast<std::int16_t>(U16At(b + end + 8)), -c.layers);
     const auto u = static_cast<std::uint32_t>(ChannelDataLength(c.width, c.height));
@@ -99,8 +103,8 @@ TEST_P(PatchTest, OpeningReadsBackAsTheDocument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, PatchTest,
-                         ::testing::Values(PatchCase{100, 2, 1, false}, PatchCase{64, 1, 3, true},
-                                           PatchCase{1, 1, 256, false}, PatchCase{1, 1, 8000, true}),
+                         ::testing::Values(PatchCase{100, 2, 1, false, 968}, PatchCase{64, 1, 3, true, 1192},
+                                           PatchCase{1, 1, 256, false, 36362}, PatchCase{1, 1, 8000, true, 1136010}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "With" +
                                     std::to_string(info.param.layers) + "Layers" + (info.param.depth ? "AndDepth" : "");
