@@ -244,6 +244,9 @@ std::vector<std::uint8_t> UnicodeStrings(std::initializer_list<std::u16string_vi
 }
 
 constexpr std::uint8_t kDepthName[] = {5, 'D', 'e', 'p', 't', 'h'};  // 0x03EE's second name
+// 0x041D: a 32-bit identifier for each channel after the colour, in order: 0 marks the
+// transparency, which readers that find none take to be the last channel (psd-tools); 1 the depth.
+constexpr std::uint8_t kAlphaIdentifiers[] = {0, 0, 0, 0, 0, 0, 0, 1};
 
 }  // namespace
 
@@ -258,6 +261,7 @@ void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerInfoL
     if (shape.DepthChannel) {
         ResourceTail.assign(std::begin(kDepthName), std::end(kDepthName));
         AppendResource(ResourceTail, 0x0415, UnicodeStrings({u"alpha", u"Depth"}));
+        AppendResource(ResourceTail, 0x041D, kAlphaIdentifiers);
     }
     AppendResource(ResourceTail, 0x040F, shape.LinearLight ? LinearSrgbProfile() : SrgbProfile());
     // The fixed resources before the layer group IDs, those IDs, 0x03EE, then the closing ones.

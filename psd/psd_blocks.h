@@ -121,10 +121,10 @@ struct PsdBlocks {
     std::array<std::uint8_t, psd::kHeaderBlockSize> PsdHeaderBlock{};
     std::array<std::uint8_t, psd::kFirstLayerBlockSize> PsdFirstLayerBlock{};
     std::array<std::uint8_t, psd::kLayerRecordSize> PsdObjectLayerBlock{};
-    // What follows 0x03EE's first name: with a depth channel its name "Depth" and the Unicode
-    // names (0x0415); then the sRGB profile (0x040F). The first name, "alpha", is the merged
-    // image's transparency's: readers that take the names in order (GIMP) give the next to the
-    // depth channel.
+    // What follows 0x03EE's first name: with a depth channel its name "Depth", the Unicode names
+    // (0x0415) and the channels' identifiers (0x041D); then the sRGB profile (0x040F). The first
+    // name, "alpha", is the merged image's transparency's: readers that take the names in order
+    // (GIMP) give the next to the depth channel.
     std::vector<std::uint8_t> ResourceTail;
 
 private:

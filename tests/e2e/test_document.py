@@ -183,7 +183,33 @@ class DocumentTest(unittest.TestCase):
                     self.assertEqual(list(resources.get_data(Resource.ALPHA_NAMES_UNICODE)), ["alpha", "Depth"])
         psd = self.convert(path, "--no-depth-channel", name="no-depth.psd")
         self.assertEqual(raw_merged(psd).shape[2], 4)
-        self.assertIsNone(PSDImage.open(psd).image_resources.get_data(Resource.ALPHA_NAMES_UNICODE))
+        for resource in (Resource.ALPHA_NAMES_UNICODE, Resource.ALPHA_IDENTIFIERS):
+            self.assertIsNone(PSDImage.open(psd).image_resources.get_data(resource), resource)
+
+    def test_psd_tools_takes_the_fourth_merged_channel_as_transparency(self):
+        # The depth channel follows the transparency; without the channels' identifiers psd-tools
+        # took the last channel, the depth, as transparency and showed the near disc see-through.
+        render = edge_scene.render_case(PARTLY_OVER_NOTHING)
+        path = self.write("scene.rla", render.data)
+        coverage = render.truth.coverage
+        nearest = coverage[3] == 1
+        empty = sum(coverage.values()) == 0
+        self.assertTrue(nearest.any() and empty.any())
+        for options in ((), ("--compact",), ("--depth", "16"), ("-b",)):
+            with self.subTest(options=options):
+                psd = self.convert(path, *options, name="composite%s.psd" % "".join(options))
+                document = PSDImage.open(psd)
+                self.assertEqual(list(document.image_resources.get_data(Resource.ALPHA_IDENTIFIERS)), [0, 1])
+                top = 65535 if "16" in options else 255
+                matte = raw_merged(psd)[..., 3] * 255 // top
+                for reading in ("composite", "topil"):
+                    image = getattr(document, reading)()
+                    self.assertEqual(image.mode, "RGBA", reading)
+                    alpha = np.asarray(image)[..., 3].astype(np.int64)
+                    self.assertTrue((alpha[nearest] == 255).all(), "%s: the nearest object is not opaque" % reading)
+                    if "-b" not in options:
+                        self.assertTrue((alpha[empty] == 0).all(), "%s: the empty area is not transparent" % reading)
+                    self.assertTrue(np.array_equal(alpha, matte), "%s: the alpha is not the matte" % reading)
 
     def test_every_psd_carries_an_srgb_profile(self):
         render = edge_scene.render_case(PARTLY_OVER_NOTHING)

@@ -77,6 +77,9 @@ TEST_P(PatchTest, OpeningReadsBackAsTheDocument) {
             EXPECT_EQ(TextAt(data, length), c.depth ? "\005alpha\005Depth" : "\005alpha");
         } else if (id == 0x0415) {
             EXPECT_EQ(TextAt(data, length), std::string("\0\0\0\005\0a\0l\0p\0h\0a\0\0\0\005\0D\0e\0p\0t\0h", 28));
+        } else if (id == 0x041D) {
+            // Identifier 0 is the transparency's, the fourth channel; psd-tools takes the last without it.
+            EXPECT_EQ(TextAt(data, length), std::string("\0\0\0\0\0\0\0\001", 8));
         } else if (id == 0x040F) {
             EXPECT_EQ(length, SrgbProfile().size());
             EXPECT_TRUE(std::equal(data, data + length, SrgbProfile().begin()));
@@ -84,7 +87,7 @@ TEST_P(PatchTest, OpeningReadsBackAsTheDocument) {
         at += 12 + (length + 1) / 2 * 2;
     }
     ASSERT_EQ(at, end);
-    const std::vector<std::uint32_t> withDepth{0x0404, 0x03ED, 0x0400, 0x0402, 0x03EE, 0x0415, 0x040F};
+    const std::vector<std::uint32_t> withDepth{0x0404, 0x03ED, 0x0400, 0x0402, 0x03EE, 0x0415, 0x041D, 0x040F};
     const std::vector<std::uint32_t> without{0x0404, 0x03ED, 0x0400, 0x0402, 0x03EE, 0x040F};
     EXPECT_EQ(ids, c.depth ? withDepth : without);
 
