@@ -112,7 +112,8 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
     CheckLayerCount(records);
 
     OutputFile file(path, /*seeksBack=*/true);  // row counts are filled in after their rows
-    blocks_.PatchBlocks({s.Width(), s.Height(), records, 1, converter_.HasDepthChannel(), s.LinearLight()}, 0);
+    blocks_.PatchBlocks(
+        {s.Width(), s.Height(), records, 1, converter_.HasDepthChannel(), s.LinearLight(), records_.TargetRecord()}, 0);
     // The layer records go where they belong once their bounds and lengths are known, and the
     // section's length once it is written.
     prefix_ = blocks_.OpeningBytes();

@@ -160,8 +160,8 @@ PsdBlocks::PsdBlocks() {
         .Text("8BIM").U16(0x03ED).U16(0).U32(16)     // resolution: 72 pixels per inch both ways
         .U32(0x00480000).U16(1).U16(1)
         .U32(0x00480000).U16(1).U16(1)
-        .Text("8BIM").U16(0x0400).U16(0).U32(2)      // layer state: target layer 1
-        .U16(1)
+        .Text("8BIM").U16(0x0400).U16(0).U32(2)      // layer state: the target layer
+        .U16(0)
         .Text("8BIM").U16(0x0402).U16(0).U32(0);     // layer groups; the data follow the block
     assert(header.Cursor() == PsdHeaderBlock.data() + PsdHeaderBlock.size());
 
@@ -271,6 +271,7 @@ void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerInfoL
     PutU32(&PsdHeaderBlock[psd::kHeightField], static_cast<std::uint32_t>(shape.Height));
     PutU32(&PsdHeaderBlock[psd::kWidthField], static_cast<std::uint32_t>(shape.Width));
     PutU16(&PsdHeaderBlock[psd::kDepthField], static_cast<std::uint32_t>(8 * shape.SampleBytes));
+    PutU16(&PsdHeaderBlock[psd::kTargetLayerField], static_cast<std::uint32_t>(shape.TargetLayer));
     PutU32(&PsdHeaderBlock[psd::kResourceSectionLength],
            static_cast<std::uint32_t>(fixedResources + 2 * std::size_t{n} + ResourceTail.size()));
     PutU32(&PsdHeaderBlock[psd::kLayerGroupDataSize], 2 * n);

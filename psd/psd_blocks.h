@@ -22,6 +22,7 @@ constexpr std::size_t kWidthField = 18;                 // 32-bit
 constexpr std::size_t kDepthField = 22;                 // 16-bit: bits per channel
 constexpr std::size_t kChannelsField = 12;             // 16-bit: channels of the merged image
 constexpr std::size_t kResourceSectionLength = 30;      // 32-bit
+constexpr std::size_t kTargetLayerField = 106;          // 16-bit: resource 0x0400's layer, 0 the lowest
 constexpr std::size_t kLayerGroupDataSize = 116;        // 32-bit
 
 // PsdFirstLayerBlock: resource 0x03EE, the layer-and-mask lengths and the first layer record.
@@ -102,6 +103,7 @@ struct DocumentShape {
     int SampleBytes = 1;        // 1 for 8 bits per channel, 2 for 16
     bool DepthChannel = false;  // a channel named "Depth" after the merged image's four
     bool LinearLight = false;   // the colour is linear sRGB, not sRGB
+    std::int32_t TargetLayer = 0;  // the record that is the document's target layer
 };
 
 struct PsdBlocks {

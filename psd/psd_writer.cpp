@@ -134,7 +134,7 @@ void PsdWriter::WritePsd(const std::string& path) {
     const bool depth = converter_.HasDepthChannel();
 
     OutputFile file(path);
-    Blocks.PatchBlocks({width, height, records, SampleBytes, depth, s.LinearLight()}, layerInfoLength);
+    Blocks.PatchBlocks({width, height, records, SampleBytes, depth, s.LinearLight(), Records.TargetRecord()}, layerInfoLength);
     const std::vector<std::uint8_t> opening = Blocks.OpeningBytes();
     file.WriteBlock(opening.data(), opening.size());
     const auto length = static_cast<std::uint32_t>(u);

@@ -260,6 +260,32 @@ class DocumentTest(unittest.TestCase):
         self.assertFalse(os.path.exists(plain[:-4] + ".psd"))
         self.assertTrue(os.path.exists(good[:-4] + ".psd"), "the batch goes on after the refusal")
 
+    def test_layer_state_targets_a_visible_object_layer(self):
+        # Resource 0x0400 gives the target layer's record, 0 the lowest. The record above the
+        # lowest, the target of files without groups, is a hidden divider in a file with groups
+        # and missing in a file of one layer: those target their topmost object layer.
+        discs = edge_scene.render_case(edge_scene.case_named("two overlapping discs over the plane"))
+        outside = with_materials(discs, {1: 4, 3: 0, 6: 4})
+        one = edge_scene.render_case(edge_scene.EdgeCase("one plane", 8, 8, (edge_scene.plane(0, width=8, height=8),)))
+        cases = [
+            ("one layer", one.data, [], "Background"),
+            ("one layer, compact", one.data, ["--compact"], "Background"),
+            ("three layers", discs.data, [], "Object0003"),
+            ("three layers, compact", discs.data, ["--compact"], "Object0003"),
+            ("groups", discs.data, ["--group=material"], "Object0006"),
+            ("groups, compact", discs.data, ["--group=material", "--compact"], "Object0006"),
+            ("groups and a layer outside them", outside, ["--group=material"], "Object0006"),
+        ]
+        for name, data, options, want in cases:
+            with self.subTest(name):
+                path = self.write(name.replace(" ", "-").replace(",", "") + ".rla", data)
+                psd = self.convert(path, *options)
+                target = PSDImage.open(psd).image_resources.get_data(Resource.LAYER_STATE_INFO)
+                records = layer_records(psd).layer_records
+                self.assertLess(target, len(records))
+                self.assertEqual(records[target].name, want)
+                self.assertTrue(records[target].flags.visible)
+
     def test_list_tells_edges_groups_and_depth(self):
         render = edge_scene.render_case(edge_scene.case_named("two overlapping discs over the plane"))
         path = self.write("scene.rla", render.data)

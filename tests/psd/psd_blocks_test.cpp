@@ -54,7 +54,7 @@ TEST_P(PatchTest, OpeningReadsBackAsTheDocument) {
     // The section holds the layer info's length field, the layer info, and the global layer mask
     // info's length.
     const std::uint64_t layerInfo = c.section - 8;
-    blocks.PatchBlocks({c.width, c.height, c.layers, 1, c.depth}, layerInfo);
+    blocks.PatchBlocks({c.width, c.height, c.layers, 1, c.depth, false, c.layers - 1}, layerInfo);
     const std::vector<std::uint8_t> opening = blocks.OpeningBytes();
     const std::uint8_t* b = opening.data();
     EXPECT_EQ(U16At(b + 12), c.depth ? 5U : 4U);
@@ -70,7 +70,10 @@ TEST_P(PatchTest, OpeningReadsBackAsTheDocument) {
         const std::uint32_t length = U32At(b + at + 8);
         const std::uint8_t* data = b + at + 12;
         ids.push_back(id);
-        if (id == 0x0402) {
+        if (id == 0x0400) {
+            ASSERT_EQ(length, 2U);
+            EXPECT_EQ(U16At(data), static_cast<std::uint32_t>(c.layers - 1)) << "the target layer";
+        } else if (id == 0x0402) {
             EXPECT_EQ(length, 2U * c.layers);
         } else if (id == 0x03EE) {
             // The first name is the transparency's; GIMP gives the next to the depth channel.
@@ -145,7 +148,6 @@ TEST(PsdBlocks, FixedContentOfTheBlocks) {
     EXPECT_EQ(U16At(header + 12), 4U);   // merged channels
     EXPECT_EQ(U16At(header + 24), 3U);   // RGB
     EXPECT_EQ(TextAt(header + 58, 8), "19990909");
-    EXPECT_EQ(U16At(header + 106), 1U);  // target layer
     EXPECT_EQ(U16At(header + 112), 0x0402U);
     const std::uint8_t* first = blocks.PsdFirstLayerBlock.data();
     EXPECT_EQ(TextAt(first + 12, 6), "\005alpha");

@@ -75,6 +75,15 @@ TEST_F(PsdWriterTest, FileSizeFollowsTheLayoutFormula) {
     }
 }
 
+// Resource 0x0400's target: the only layer, or the one above the lowest, as files of two or more
+// layers without groups have always had it.
+TEST_F(PsdWriterTest, LayerStateTargetsTheOnlyLayerOrTheOneAboveTheLowest) {
+    for (const auto& [layers, target] : {std::pair{1, 0}, std::pair{2, 1}, std::pair{5, 1}}) {
+        const std::vector<std::uint8_t> file = Save(PatternImage(8, 2, layers));
+        EXPECT_EQ((file[106] << 8) | file[107], target) << layers << " layers";
+    }
+}
+
 struct PackCase {
     std::int32_t width;
     std::vector<std::size_t> headerOffsets;  // where each packet's header stands in the row
