@@ -6,6 +6,7 @@
 #include "progress.h"
 
 #include <algorithm>
+#include <span>
 
 namespace tessary {
 
@@ -143,11 +144,11 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
         }
         PatchLayerRecord(&prefix_[recordAt_[static_cast<std::size_t>(j)]], bounds, lengths);
     }
-    // The layer info is filled to a multiple of 4 bytes: the format asks for 2, some readers for 4.
     const std::uint64_t layerInfoAt = sectionAt + (psd::kLayerCountField - psd::kLayerMaskSectionLength);
-    while ((file.Position() - layerInfoAt) % 4 != 0) file.WriteByte(0);
-    const std::uint64_t layerInfoLength = file.Position() - layerInfoAt;
-    file.WriteBlock(psd::kNoGlobalLayerMask.data(), psd::kNoGlobalLayerMask.size());
+    const std::uint64_t layerInfoContent = file.Position() - layerInfoAt;
+    const std::uint64_t layerInfoLength = PaddedLayerInfoLength(layerInfoContent);
+    const std::span<const std::uint8_t> closing = LayerSectionClosing(layerInfoContent);
+    file.WriteBlock(closing.data(), closing.size());
     CheckLayerSectionLength(s.Width(), s.Height(), layers, LayerSectionLength(layerInfoLength));
     PatchLayerSectionLengths(&prefix_[sectionAt], layerInfoLength);
 

@@ -103,6 +103,11 @@ std::u16string Utf16(const std::string& text) {
 
 }  // namespace
 
+std::span<const std::uint8_t> LayerSectionClosing(std::uint64_t contentLength) {
+    static constexpr std::array<std::uint8_t, 3 + psd::kNoGlobalLayerMask.size()> kClosing{};
+    return {kClosing.data(), PaddedLayerInfoLength(contentLength) - contentLength + psd::kNoGlobalLayerMask.size()};
+}
+
 void PatchLayerSectionLengths(std::uint8_t* lengths, std::uint64_t layerInfoLength) {
     PutU32(lengths, static_cast<std::uint32_t>(LayerSectionLength(layerInfoLength)));
     PutU32(lengths + (psd::kLayerInfoLength - psd::kLayerMaskSectionLength), static_cast<std::uint32_t>(layerInfoLength));
@@ -131,7 +136,7 @@ std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height) {
 std::uint64_t LayerMaskSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers) {
     // The layer count, then each layer's record and channels.
     const std::uint64_t layer = 4 * ChannelDataLength(width, height) + psd::kLayerRecordSize;
-    return LayerSectionLength(2 + layer * static_cast<std::uint64_t>(layers));
+    return LayerSectionLength(PaddedLayerInfoLength(2 + layer * static_cast<std::uint64_t>(layers)));
 }
 
 void CheckLayerCount(std::int32_t layers) {

@@ -56,6 +56,12 @@ constexpr std::array<std::uint8_t, 4> kNoGlobalLayerMask{};
 constexpr std::uint64_t LayerSectionLength(std::uint64_t layerInfoLength) {
     return 4 + layerInfoLength + psd::kNoGlobalLayerMask.size();
 }
+// The length of a layer info of `contentLength` bytes filled with zeros to a multiple of 4: the
+// format asks for 2, and some readers (@webtoon/psd) fail on less than 4.
+constexpr std::uint64_t PaddedLayerInfoLength(std::uint64_t contentLength) { return (contentLength + 3) / 4 * 4; }
+// What closes the layer-and-mask section after a layer info of `contentLength` bytes: the zeros
+// that fill it, then the global layer mask info.
+std::span<const std::uint8_t> LayerSectionClosing(std::uint64_t contentLength);
 
 // Bytes of one encoded channel row: 64-byte literal packets of 65 bytes, then a shorter tail.
 std::uint32_t EncodedRowLength(std::int32_t width);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
 
 namespace tessary {
 
@@ -122,10 +123,10 @@ void PsdWriter::WritePsd(const std::string& path) {
     const std::int32_t records = Records.Count();
     CheckLayerCount(records);
     const std::uint64_t u = ChannelDataLength(rowBytes, height);
-    // The layer count, the records, and the channels of the layers and of the groups' records;
-    // of even length, as the format asks, since every record and every four channels are.
-    const std::uint64_t layerInfoLength =
+    // The layer count, the records, and the channels of the layers and of the groups' records.
+    const std::uint64_t layerInfoContent =
         2 + Records.RecordBytes() + kChannels * (u * static_cast<std::uint64_t>(layers) + kEmptyChannelLength * std::uint64_t(records - layers));
+    const std::uint64_t layerInfoLength = PaddedLayerInfoLength(layerInfoContent);
     CheckLayerSectionLength(width, height, layers, LayerSectionLength(layerInfoLength));
     const std::uint32_t rowLength = EncodedRowLength(rowBytes);
     const std::size_t rowCountBytes = 2 * static_cast<std::size_t>(height);
@@ -161,7 +162,8 @@ void PsdWriter::WritePsd(const std::string& path) {
             WriteLayerChannel(file, layer, channel);
         }
     }
-    file.WriteBlock(psd::kNoGlobalLayerMask.data(), psd::kNoGlobalLayerMask.size());
+    const std::span<const std::uint8_t> closing = LayerSectionClosing(layerInfoContent);
+    file.WriteBlock(closing.data(), closing.size());
 
     const int mergedChannels = depth ? kChannels + 1 : kChannels;
     WriteCompressionWord(file);

@@ -54,7 +54,6 @@ class Psd:
     layer_info_length: int = 0
     layer_count: int = 0    # as stored: negative when the merged image's first extra channel is its transparency
     layers: list = dataclasses.field(default_factory=list)
-    layer_info_padding: int = 0
     global_mask_length: int = 0
     merged_compression: int = 0
 
@@ -210,8 +209,7 @@ def _layer_and_mask(r, psd):
                 for channel, length in layer.channels:
                     with r.section(length, "layer %d channel %d" % (k, channel)):
                         layer.compression.append(_channel(r, psd, layer, "layer %d channel %d" % (k, channel)))
-            psd.layer_info_padding = r.left()
-            expect(psd.layer_info_padding < 4, "%d bytes after the last channel" % r.left())
+            expect(r.left() < 4, "%d bytes after the last channel" % r.left())
             r.zeros(r.left(), "layer info padding")
     psd.global_mask_length = r.unpack("I", "global layer mask info length")
     with r.section(psd.global_mask_length, "global layer mask info"):

@@ -110,10 +110,7 @@ class PsdStructureTest(unittest.TestCase):
                 # layer mask info's length, 0, and nothing more.
                 self.assertEqual(psd.global_mask_length, 0)
                 self.assertEqual(psd.layer_section_length, 4 + psd.layer_info_length + 4)
-                if "--compact" in kind.options:
-                    self.assertEqual(psd.layer_info_length % 4, 0, "the compact form's layer info fills 4-byte steps")
-                else:
-                    self.assertEqual(psd.layer_info_padding, 0, "full-canvas layers need no padding")
+                self.assertEqual(psd.layer_info_length % 4, 0, "the layer info fills 4-byte steps")
                 self.assertLess(psd.layer_count, 0, "the merged image's fourth channel is its transparency")
                 names = self.renders.get(kind.source, (None, None))[1]
                 if names:

@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, SizesTest,
 struct PatchCase {
     std::int32_t width, height, layers;
     bool depth;
-    std::uint64_t section;  // the layer-and-mask section's length of full-canvas layers
+    std::uint64_t section;  // the layer-and-mask section's length of full-canvas layers, the layer
+                            // info filled to a multiple of 4 bytes
 };
 
 class PatchTest : public ::testing::TestWithParam<PatchCase> {};
@@ -110,7 +111,7 @@ TEST_P(PatchTest, OpeningReadsBackAsTheDocument) {
 
 INSTANTIATE_TEST_SUITE_P(Images, PatchTest,
                          ::testing::Values(PatchCase{100, 2, 1, false, 968}, PatchCase{64, 1, 3, true, 1192},
-                                           PatchCase{1, 1, 256, false, 36362}, PatchCase{1, 1, 8000, true, 1136010}),
+                                           PatchCase{1, 1, 256, false, 36364}, PatchCase{1, 1, 8000, true, 1136012}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "With" +
                                     std::to_string(info.param.layers) + "Layers" + (info.param.depth ? "AndDepth" : "");

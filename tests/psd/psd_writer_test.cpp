@@ -71,7 +71,9 @@ TEST_F(PsdWriterTest, FileSizeFollowsTheLayoutFormula) {
         const std::vector<std::uint8_t> file = Save(PatternImage(w, h, n));
         const std::uint64_t m = EncodedRowLength(w), u = ChannelDataLength(w, h);
         const std::uint64_t icc = 12 + SrgbProfile().size();
-        EXPECT_EQ(file.size(), 154 + icc + 2 * n + (4 * u + 118) * n + 8 * h + 4 * m * h) << w << "x" << h;
+        // Records of 118 bytes leave the layer info 2 bytes short of a multiple of 4 when even in number.
+        const std::uint64_t filling = n % 2 == 0 ? 2 : 0;
+        EXPECT_EQ(file.size(), 154 + icc + 2 * n + (4 * u + 118) * n + filling + 8 * h + 4 * m * h) << w << "x" << h;
     }
 }
 
