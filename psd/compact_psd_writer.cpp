@@ -6,6 +6,7 @@
 #include "progress.h"
 
 #include <algorithm>
+#include <span>
 
 namespace tessary {
 
@@ -112,7 +113,8 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
     CheckLayerCount(records);
 
     OutputFile file(path, /*seeksBack=*/true);  // row counts are filled in after their rows
-    blocks_.PatchBlocks({s.Width(), s.Height(), records, 1, converter_.HasDepthChannel(), s.LinearColour}, 0);
+    blocks_.PatchBlocks(
+        {s.Width(), s.Height(), records, 1, converter_.HasDepthChannel(), s.LinearColour, records_.TargetRecord()}, 0);
     // The layer records go where they belong once their bounds and lengths are known, and the
     // section's length once it is written.
     prefix_ = blocks_.OpeningBytes();
@@ -142,12 +144,13 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
         }
         PatchLayerRecord(&prefix_[recordAt_[static_cast<std::size_t>(j)]], bounds, lengths);
     }
-    // The layer info is filled to an even length, as readers expect.
-    if ((file.Position() - sectionAt) % 2 != 0) file.WriteByte(0);
-    const std::uint64_t sectionLength = file.Position() - sectionAt - 4;
-    CheckLayerSectionLength(s.Width(), s.Height(), layers, sectionLength);
-    PutU32(&prefix_[sectionAt], static_cast<std::uint32_t>(sectionLength));
-    PutU32(&prefix_[sectionAt + 4], static_cast<std::uint32_t>(sectionLength - 4));
+    const std::uint64_t layerInfoAt = sectionAt + (psd::kLayerCountField - psd::kLayerMaskSectionLength);
+    const std::uint64_t layerInfoContent = file.Position() - layerInfoAt;
+    const std::uint64_t layerInfoLength = PaddedLayerInfoLength(layerInfoContent);
+    const std::span<const std::uint8_t> closing = LayerSectionClosing(layerInfoContent);
+    file.WriteBlock(closing.data(), closing.size());
+    CheckLayerSectionLength(s.Width(), s.Height(), layers, LayerSectionLength(layerInfoLength));
+    PatchLayerSectionLengths(&prefix_[sectionAt], layerInfoLength);
 
     WriteMergedImage(file);
     file.WriteAt(0, prefix_.data(), prefix_.size());

@@ -2,6 +2,7 @@
 
 #include "layer_names.h"
 
+#include <algorithm>
 #include <string>
 
 namespace tessary {
@@ -45,6 +46,13 @@ void ObjectLayerRecords::AddGroupRecord(std::vector<std::uint8_t> record) {
     digits_.push_back(-1);
     recordBytes_ += record.size();
     named_.push_back(std::move(record));
+}
+
+std::int32_t ObjectLayerRecords::TargetRecord() const {
+    const bool groups = std::find(layer_.begin(), layer_.end(), -1) != layer_.end();
+    if (!groups && Count() >= 2) return 1;
+    const auto topmost = std::find_if(layer_.rbegin(), layer_.rend(), [](std::int32_t layer) { return layer >= 0; });
+    return static_cast<std::int32_t>(layer_.rend() - topmost) - 1;
 }
 
 std::uint8_t* ObjectLayerRecords::Record(PsdBlocks& blocks, std::int32_t record) {

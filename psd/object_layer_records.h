@@ -20,6 +20,10 @@ public:
     // The layer (an index into ObjectIdList) whose pixels record `record` carries, or -1 for a
     // group's record.
     std::int32_t LayerOf(std::int32_t record) const { return layer_[static_cast<std::size_t>(record)]; }
+    // The record that the document targets: the topmost object layer's, where the file has
+    // groups (whose hidden dividers must not be the target) or one layer; otherwise the layer's
+    // above the lowest, as it always was.
+    std::int32_t TargetRecord() const;
     // The sizes of all records together.
     std::uint64_t RecordBytes() const { return recordBytes_; }
     // Record `record`, its name set; in `blocks` or of its own.

@@ -103,6 +103,16 @@ std::u16string Utf16(const std::string& text) {
 
 }  // namespace
 
+std::span<const std::uint8_t> LayerSectionClosing(std::uint64_t contentLength) {
+    static constexpr std::array<std::uint8_t, 3 + psd::kNoGlobalLayerMask.size()> kClosing{};
+    return {kClosing.data(), PaddedLayerInfoLength(contentLength) - contentLength + psd::kNoGlobalLayerMask.size()};
+}
+
+void PatchLayerSectionLengths(std::uint8_t* lengths, std::uint64_t layerInfoLength) {
+    PutU32(lengths, static_cast<std::uint32_t>(LayerSectionLength(layerInfoLength)));
+    PutU32(lengths + (psd::kLayerInfoLength - psd::kLayerMaskSectionLength), static_cast<std::uint32_t>(layerInfoLength));
+}
+
 void PatchLayerRecord(std::uint8_t* record, const LayerBounds& bounds, const std::array<std::uint32_t, 4>& channelLengths) {
     PutU32(record + psd::kRecordTop, static_cast<std::uint32_t>(bounds.Top));
     PutU32(record + psd::kRecordLeft, static_cast<std::uint32_t>(bounds.Left));
@@ -124,7 +134,9 @@ std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height) {
 }
 
 std::uint64_t LayerMaskSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers) {
-    return (4 * ChannelDataLength(width, height) + psd::kLayerRecordSize) * static_cast<std::uint64_t>(layers) + 6;
+    // The layer count, then each layer's record and channels.
+    const std::uint64_t layer = 4 * ChannelDataLength(width, height) + psd::kLayerRecordSize;
+    return LayerSectionLength(PaddedLayerInfoLength(2 + layer * static_cast<std::uint64_t>(layers)));
 }
 
 void CheckLayerCount(std::int32_t layers) {
@@ -153,8 +165,8 @@ PsdBlocks::PsdBlocks() {
         .Text("8BIM").U16(0x03ED).U16(0).U32(16)     // resolution: 72 pixels per inch both ways
         .U32(0x00480000).U16(1).U16(1)
         .U32(0x00480000).U16(1).U16(1)
-        .Text("8BIM").U16(0x0400).U16(0).U32(2)      // layer state: target layer 1
-        .U16(1)
+        .Text("8BIM").U16(0x0400).U16(0).U32(2)      // layer state: the target layer
+        .U16(0)
         .Text("8BIM").U16(0x0402).U16(0).U32(0);     // layer groups; the data follow the block
     assert(header.Cursor() == PsdHeaderBlock.data() + PsdHeaderBlock.size());
 
@@ -237,10 +249,13 @@ std::vector<std::uint8_t> UnicodeStrings(std::initializer_list<std::u16string_vi
 }
 
 constexpr std::uint8_t kDepthName[] = {5, 'D', 'e', 'p', 't', 'h'};  // 0x03EE's second name
+// 0x041D: a 32-bit identifier for each channel after the colour, in order: 0 marks the
+// transparency, which readers that find none take to be the last channel (psd-tools); 1 the depth.
+constexpr std::uint8_t kAlphaIdentifiers[] = {0, 0, 0, 0, 0, 0, 0, 1};
 
 }  // namespace
 
-void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerSectionLength) {
+void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerInfoLength) {
     const auto n = static_cast<std::uint32_t>(shape.Records);
     records_ = shape.Records;
     // Rows are encoded as bytes, so 16-bit rows are rows twice as wide.
@@ -251,6 +266,7 @@ void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerSecti
     if (shape.DepthChannel) {
         ResourceTail.assign(std::begin(kDepthName), std::end(kDepthName));
         AppendResource(ResourceTail, 0x0415, UnicodeStrings({u"alpha", u"Depth"}));
+        AppendResource(ResourceTail, 0x041D, kAlphaIdentifiers);
     }
     AppendResource(ResourceTail, 0x040F, shape.LinearLight ? LinearSrgbProfile() : SrgbProfile());
     // The fixed resources before the layer group IDs, those IDs, 0x03EE, then the closing ones.
@@ -260,13 +276,13 @@ void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerSecti
     PutU32(&PsdHeaderBlock[psd::kHeightField], static_cast<std::uint32_t>(shape.Height));
     PutU32(&PsdHeaderBlock[psd::kWidthField], static_cast<std::uint32_t>(shape.Width));
     PutU16(&PsdHeaderBlock[psd::kDepthField], static_cast<std::uint32_t>(8 * shape.SampleBytes));
+    PutU16(&PsdHeaderBlock[psd::kTargetLayerField], static_cast<std::uint32_t>(shape.TargetLayer));
     PutU32(&PsdHeaderBlock[psd::kResourceSectionLength],
            static_cast<std::uint32_t>(fixedResources + 2 * std::size_t{n} + ResourceTail.size()));
     PutU32(&PsdHeaderBlock[psd::kLayerGroupDataSize], 2 * n);
 
     PutU32(&PsdFirstLayerBlock[psd::kAlphaNamesLength], shape.DepthChannel ? 6 + sizeof kDepthName : 6);
-    PutU32(&PsdFirstLayerBlock[psd::kLayerMaskSectionLength], static_cast<std::uint32_t>(layerSectionLength));
-    PutU32(&PsdFirstLayerBlock[psd::kLayerInfoLength], static_cast<std::uint32_t>(layerSectionLength - 4));
+    PatchLayerSectionLengths(&PsdFirstLayerBlock[psd::kLayerMaskSectionLength], layerInfoLength);
     // A negative count tells readers that the merged image's fourth channel is its transparency;
     // those that show only the merged image then show the picture with its matte.
     PutU16(&PsdFirstLayerBlock[psd::kLayerCountField], static_cast<std::uint16_t>(-shape.Records));

@@ -22,6 +22,7 @@ constexpr std::size_t kWidthField = 18;                 // 32-bit
 constexpr std::size_t kDepthField = 22;                 // 16-bit: bits per channel
 constexpr std::size_t kChannelsField = 12;             // 16-bit: channels of the merged image
 constexpr std::size_t kResourceSectionLength = 30;      // 32-bit
+constexpr std::size_t kTargetLayerField = 106;          // 16-bit: resource 0x0400's layer, 0 the lowest
 constexpr std::size_t kLayerGroupDataSize = 116;        // 32-bit
 
 // PsdFirstLayerBlock: resource 0x03EE, the layer-and-mask lengths and the first layer record.
@@ -44,13 +45,29 @@ constexpr std::size_t kRecordFlags = 52;
 constexpr std::uint8_t kHiddenFlag = 0x02;
 constexpr std::size_t kRecordNameLength = 106;          // the length byte of the name "Object" + digits
 constexpr std::size_t kRecordNameDigits = 113;          // four ASCII digits, a fifth in the padding byte
+
+// The layer-and-mask section closes, after the layer info, with the global layer mask info: its
+// length, 0 for none. Strict readers fail without it.
+constexpr std::array<std::uint8_t, 4> kNoGlobalLayerMask{};
 }  // namespace psd
+
+// The layer-and-mask section's length after its length field, for a layer info of
+// `layerInfoLength` bytes after its own length field.
+constexpr std::uint64_t LayerSectionLength(std::uint64_t layerInfoLength) {
+    return 4 + layerInfoLength + psd::kNoGlobalLayerMask.size();
+}
+// The length of a layer info of `contentLength` bytes filled with zeros to a multiple of 4: the
+// format asks for 2, and some readers (@webtoon/psd) fail on less than 4.
+constexpr std::uint64_t PaddedLayerInfoLength(std::uint64_t contentLength) { return (contentLength + 3) / 4 * 4; }
+// What closes the layer-and-mask section after a layer info of `contentLength` bytes: the zeros
+// that fill it, then the global layer mask info.
+std::span<const std::uint8_t> LayerSectionClosing(std::uint64_t contentLength);
 
 // Bytes of one encoded channel row: 64-byte literal packets of 65 bytes, then a shorter tail.
 std::uint32_t EncodedRowLength(std::int32_t width);
 // Bytes of one layer channel: compression word, the rows' byte counts, the encoded rows.
 std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height);
-// The length of the layer-and-mask section after its length field: N layers of 4 channels.
+// The length of the layer-and-mask section after its length field: N full-canvas layers of 4 channels.
 std::uint64_t LayerMaskSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers);
 // A PSD holds at most this many layers in practice: its count field stops at 32,767, and
 // Photoshop at 8,000.
@@ -64,6 +81,9 @@ void CheckLayerSectionLength(std::int32_t width, std::int32_t height, std::int32
 struct LayerBounds {
     std::int32_t Top = 0, Left = 0, Bottom = 0, Right = 0;
 };
+
+// Sets the layer-and-mask section's length and the layer info's, the two fields from `lengths` on.
+void PatchLayerSectionLengths(std::uint8_t* lengths, std::uint64_t layerInfoLength);
 
 // Sets the bounds and the four channel lengths of a layer record.
 void PatchLayerRecord(std::uint8_t* record, const LayerBounds& bounds, const std::array<std::uint32_t, 4>& channelLengths);
@@ -89,15 +109,16 @@ struct DocumentShape {
     int SampleBytes = 1;        // 1 for 8 bits per channel, 2 for 16
     bool DepthChannel = false;  // a channel named "Depth" after the merged image's four
     bool LinearLight = false;   // the colour is linear sRGB, not sRGB
+    std::int32_t TargetLayer = 0;  // the record that is the document's target layer
 };
 
 struct PsdBlocks {
     PsdBlocks();
 
-    // Sets every image-dependent field, and the resource tail. `layerSectionLength` is the
-    // layer-and-mask section's length after its length field. The two fixed records get the
-    // canvas as bounds and full-canvas channel lengths.
-    void PatchBlocks(const DocumentShape& shape, std::uint64_t layerSectionLength);
+    // Sets every image-dependent field, and the resource tail. `layerInfoLength` is the layer
+    // info's length after its length field. The two fixed records get the canvas as bounds and
+    // full-canvas channel lengths.
+    void PatchBlocks(const DocumentShape& shape, std::uint64_t layerInfoLength);
     // The file from the header to the layer count, with the layer group IDs (all 0) and the
     // resource tail in their places: what precedes the first layer record.
     std::vector<std::uint8_t> OpeningBytes() const;
@@ -108,10 +129,10 @@ struct PsdBlocks {
     std::array<std::uint8_t, psd::kHeaderBlockSize> PsdHeaderBlock{};
     std::array<std::uint8_t, psd::kFirstLayerBlockSize> PsdFirstLayerBlock{};
     std::array<std::uint8_t, psd::kLayerRecordSize> PsdObjectLayerBlock{};
-    // What follows 0x03EE's first name: with a depth channel its name "Depth" and the Unicode
-    // names (0x0415); then the sRGB profile (0x040F). The first name, "alpha", is the merged
-    // image's transparency's: readers that take the names in order (GIMP) give the next to the
-    // depth channel.
+    // What follows 0x03EE's first name: with a depth channel its name "Depth", the Unicode names
+    // (0x0415) and the channels' identifiers (0x041D); then the sRGB profile (0x040F). The first
+    // name, "alpha", is the merged image's transparency's: readers that take the names in order
+    // (GIMP) give the next to the depth channel.
     std::vector<std::uint8_t> ResourceTail;
 
 private:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
 
 namespace tessary {
 
@@ -122,9 +123,11 @@ void PsdWriter::WritePsd(const std::string& path) {
     const std::int32_t records = Records.Count();
     CheckLayerCount(records);
     const std::uint64_t u = ChannelDataLength(rowBytes, height);
-    const std::uint64_t sectionLength =
-        6 + Records.RecordBytes() + kChannels * (u * static_cast<std::uint64_t>(layers) + kEmptyChannelLength * std::uint64_t(records - layers));
-    CheckLayerSectionLength(width, height, layers, sectionLength);
+    // The layer count, the records, and the channels of the layers and of the groups' records.
+    const std::uint64_t layerInfoContent =
+        2 + Records.RecordBytes() + kChannels * (u * static_cast<std::uint64_t>(layers) + kEmptyChannelLength * std::uint64_t(records - layers));
+    const std::uint64_t layerInfoLength = PaddedLayerInfoLength(layerInfoContent);
+    CheckLayerSectionLength(width, height, layers, LayerSectionLength(layerInfoLength));
     const std::uint32_t rowLength = EncodedRowLength(rowBytes);
     const std::size_t rowCountBytes = 2 * static_cast<std::size_t>(height);
     RowCountTable.EnsureCapacity(rowCountBytes);
@@ -132,7 +135,7 @@ void PsdWriter::WritePsd(const std::string& path) {
     const bool depth = converter_.HasDepthChannel();
 
     OutputFile file(path);
-    Blocks.PatchBlocks({width, height, records, SampleBytes, depth, s.LinearColour}, sectionLength);
+    Blocks.PatchBlocks({width, height, records, SampleBytes, depth, s.LinearColour, Records.TargetRecord()}, layerInfoLength);
     const std::vector<std::uint8_t> opening = Blocks.OpeningBytes();
     file.WriteBlock(opening.data(), opening.size());
     const auto length = static_cast<std::uint32_t>(u);
@@ -159,6 +162,8 @@ void PsdWriter::WritePsd(const std::string& path) {
             WriteLayerChannel(file, layer, channel);
         }
     }
+    const std::span<const std::uint8_t> closing = LayerSectionClosing(layerInfoContent);
+    file.WriteBlock(closing.data(), closing.size());
 
     const int mergedChannels = depth ? kChannels + 1 : kChannels;
     WriteCompressionWord(file);

@@ -183,7 +183,33 @@ class DocumentTest(unittest.TestCase):
                     self.assertEqual(list(resources.get_data(Resource.ALPHA_NAMES_UNICODE)), ["alpha", "Depth"])
         psd = self.convert(path, "--no-depth-channel", name="no-depth.psd")
         self.assertEqual(raw_merged(psd).shape[2], 4)
-        self.assertIsNone(PSDImage.open(psd).image_resources.get_data(Resource.ALPHA_NAMES_UNICODE))
+        for resource in (Resource.ALPHA_NAMES_UNICODE, Resource.ALPHA_IDENTIFIERS):
+            self.assertIsNone(PSDImage.open(psd).image_resources.get_data(resource), resource)
+
+    def test_psd_tools_takes_the_fourth_merged_channel_as_transparency(self):
+        # The depth channel follows the transparency; without the channels' identifiers psd-tools
+        # took the last channel, the depth, as transparency and showed the near disc see-through.
+        render = edge_scene.render_case(PARTLY_OVER_NOTHING)
+        path = self.write("scene.rla", render.data)
+        coverage = render.truth.coverage
+        nearest = coverage[3] == 1
+        empty = sum(coverage.values()) == 0
+        self.assertTrue(nearest.any() and empty.any())
+        for options in ((), ("--compact",), ("--depth", "16"), ("-b",)):
+            with self.subTest(options=options):
+                psd = self.convert(path, *options, name="composite%s.psd" % "".join(options))
+                document = PSDImage.open(psd)
+                self.assertEqual(list(document.image_resources.get_data(Resource.ALPHA_IDENTIFIERS)), [0, 1])
+                top = 65535 if "16" in options else 255
+                matte = raw_merged(psd)[..., 3] * 255 // top
+                for reading in ("composite", "topil"):
+                    image = getattr(document, reading)()
+                    self.assertEqual(image.mode, "RGBA", reading)
+                    alpha = np.asarray(image)[..., 3].astype(np.int64)
+                    self.assertTrue((alpha[nearest] == 255).all(), "%s: the nearest object is not opaque" % reading)
+                    if "-b" not in options:
+                        self.assertTrue((alpha[empty] == 0).all(), "%s: the empty area is not transparent" % reading)
+                    self.assertTrue(np.array_equal(alpha, matte), "%s: the alpha is not the matte" % reading)
 
     def test_every_psd_carries_an_srgb_profile(self):
         render = edge_scene.render_case(PARTLY_OVER_NOTHING)
@@ -233,6 +259,32 @@ class DocumentTest(unittest.TestCase):
         self.assertIn("material", result.stderr)
         self.assertFalse(os.path.exists(plain[:-4] + ".psd"))
         self.assertTrue(os.path.exists(good[:-4] + ".psd"), "the batch goes on after the refusal")
+
+    def test_layer_state_targets_a_visible_object_layer(self):
+        # Resource 0x0400 gives the target layer's record, 0 the lowest. The record above the
+        # lowest, the target of files without groups, is a hidden divider in a file with groups
+        # and missing in a file of one layer: those target their topmost object layer.
+        discs = edge_scene.render_case(edge_scene.case_named("two overlapping discs over the plane"))
+        outside = with_materials(discs, {1: 4, 3: 0, 6: 4})
+        one = edge_scene.render_case(edge_scene.EdgeCase("one plane", 8, 8, (edge_scene.plane(0, width=8, height=8),)))
+        cases = [
+            ("one layer", one.data, [], "Background"),
+            ("one layer, compact", one.data, ["--compact"], "Background"),
+            ("three layers", discs.data, [], "Object0003"),
+            ("three layers, compact", discs.data, ["--compact"], "Object0003"),
+            ("groups", discs.data, ["--group=material"], "Object0006"),
+            ("groups, compact", discs.data, ["--group=material", "--compact"], "Object0006"),
+            ("groups and a layer outside them", outside, ["--group=material"], "Object0006"),
+        ]
+        for name, data, options, want in cases:
+            with self.subTest(name):
+                path = self.write(name.replace(" ", "-").replace(",", "") + ".rla", data)
+                psd = self.convert(path, *options)
+                target = PSDImage.open(psd).image_resources.get_data(Resource.LAYER_STATE_INFO)
+                records = layer_records(psd).layer_records
+                self.assertLess(target, len(records))
+                self.assertEqual(records[target].name, want)
+                self.assertTrue(records[target].flags.visible)
 
     def test_list_tells_edges_groups_and_depth(self):
         render = edge_scene.render_case(edge_scene.case_named("two overlapping discs over the plane"))

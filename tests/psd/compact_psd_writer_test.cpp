@@ -136,6 +136,19 @@ TEST_P(CompactRecordsTest, LayersTakeTheBoxesOfTheirObjectsAndTheCountMarksTrans
                             static_cast<std::int32_t>(U32At(file, at + 8)), static_cast<std::int32_t>(U32At(file, at + 12))};
         EXPECT_EQ(got, GetParam().records[j]) << "layer " << j;
     }
+    // The layer info fills a multiple of 4 bytes; the global layer mask info's length, 0, closes
+    // the section, and the merged image's rows, four channels of 3, fill the rest of the file.
+    const std::size_t layerInfoAt = firstRecord - 2;
+    const std::uint32_t layerInfo = U32At(file, layerInfoAt - 4);
+    EXPECT_EQ(layerInfo % 4, 0U);
+    EXPECT_EQ(U32At(file, layerInfoAt - 8), layerInfo + 8) << "the section's length";
+    ASSERT_LT(layerInfoAt + layerInfo + 4 + 26, file.size());
+    EXPECT_EQ(U32At(file, layerInfoAt + layerInfo), 0U);
+    const std::size_t merged = layerInfoAt + layerInfo + 4;
+    EXPECT_EQ((file[merged] << 8) | file[merged + 1], 1) << "PackBits";
+    std::size_t rows = 0;
+    for (std::size_t k = 0; k < 12; ++k) rows += (file[merged + 2 + 2 * k] << 8) | file[merged + 3 + 2 * k];
+    EXPECT_EQ(merged + 26 + rows, file.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, CompactRecordsTest,

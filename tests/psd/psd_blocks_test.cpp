@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, SizesTest,
 struct PatchCase {
     std::int32_t width, height, layers;
     bool depth;
+    std::uint64_t section;  // the layer-and-mask section's length of full-canvas layers, the layer
+                            // info filled to a multiple of 4 bytes
 };
 
 class PatchTest : public ::testing::TestWithParam<PatchCase> {};
@@ -49,8 +51,11 @@ class PatchTest : public ::testing::TestWithParam<PatchCase> {};
 TEST_P(PatchTest, OpeningReadsBackAsTheDocument) {
     const PatchCase& c = GetParam();
     PsdBlocks blocks;
-    const std::uint64_t section = LayerMaskSectionLength(c.width, c.height, c.layers);
-    blocks.PatchBlocks({c.width, c.height, c.layers, 1, c.depth}, section);
+    ASSERT_EQ(LayerMaskSectionLength(c.width, c.height, c.layers), c.section);
+    // The section holds the layer info's length field, the layer info, and the global layer mask
+    // info's length.
+    const std::uint64_t layerInfo = c.section - 8;
+    blocks.PatchBlocks({c.width, c.height, c.layers, 1, c.depth, false, c.layers - 1}, layerInfo);
     const std::vector<std::uint8_t> opening = blocks.OpeningBytes();
     const std::uint8_t* b = opening.data();
     EXPECT_EQ(U16At(b + 12), c.depth ? 5U : 4U);
@@ -66,13 +71,19 @@ TEST_P(PatchTest, OpeningReadsBackAsTheDocument) {
         const std::uint32_t length = U32At(b + at + 8);
         const std::uint8_t* data = b + at + 12;
         ids.push_back(id);
-        if (id == 0x0402) {
+        if (id == 0x0400) {
+            ASSERT_EQ(length, 2U);
+            EXPECT_EQ(U16At(data), static_cast<std::uint32_t>(c.layers - 1)) << "the target layer";
+        } else if (id == 0x0402) {
             EXPECT_EQ(length, 2U * c.layers);
         } else if (id == 0x03EE) {
             // The first name is the transparency's; GIMP gives the next to the depth channel.
             EXPECT_EQ(TextAt(data, length), c.depth ? "\005alpha\005Depth" : "\005alpha");
         } else if (id == 0x0415) {
             EXPECT_EQ(TextAt(data, length), std::string("\0\0\0\005\0a\0l\0p\0h\0a\0\0\0\005\0D\0e\0p\0t\0h", 28));
+        } else if (id == 0x041D) {
+            // Identifier 0 is the transparency's, the fourth channel; psd-tools takes the last without it.
+            EXPECT_EQ(TextAt(data, length), std::string("\0\0\0\0\0\0\0\001", 8));
         } else if (id == 0x040F) {
             EXPECT_EQ(length, SrgbProfile().size());
             EXPECT_TRUE(std::equal(data, data + length, SrgbProfile().begin()));
@@ -80,13 +91,13 @@ TEST_P(PatchTest, OpeningReadsBackAsTheDocument) {
         at += 12 + (length + 1) / 2 * 2;
     }
     ASSERT_EQ(at, end);
-    const std::vector<std::uint32_t> withDepth{0x0404, 0x03ED, 0x0400, 0x0402, 0x03EE, 0x0415, 0x040F};
+    const std::vector<std::uint32_t> withDepth{0x0404, 0x03ED, 0x0400, 0x0402, 0x03EE, 0x0415, 0x041D, 0x040F};
     const std::vector<std::uint32_t> without{0x0404, 0x03ED, 0x0400, 0x0402, 0x03EE, 0x040F};
     EXPECT_EQ(ids, c.depth ? withDepth : without);
 
     ASSERT_EQ(opening.size(), end + 10);
-    EXPECT_EQ(U32At(b + end), section);
-    EXPECT_EQ(U32At(b + end + 4), section - 4);
+    EXPECT_EQ(U32At(b + end), c.section);
+    EXPECT_EQ(U32At(b + end + 4), layerInfo);
     // Negative: the merged image's fourth channel is its transparency.
     EXPECT_EQ(static_cast<std::int16_t>(U16At(b + end + 8)), -c.layers);
     const auto u = static_cast<std::uint32_t>(ChannelDataLength(c.width, c.height));
@@ -99,8 +110,8 @@ TEST_P(PatchTest, OpeningReadsBackAsTheDocument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, PatchTest,
-                         ::testing::Values(PatchCase{100, 2, 1, false}, PatchCase{64, 1, 3, true},
-                                           PatchCase{1, 1, 256, false}, PatchCase{1, 1, 8000, true}),
+                         ::testing::Values(PatchCase{100, 2, 1, false, 968}, PatchCase{64, 1, 3, true, 1192},
+                                           PatchCase{1, 1, 256, false, 36364}, PatchCase{1, 1, 8000, true, 1136012}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "With" +
                                     std::to_string(info.param.layers) + "Layers" + (info.param.depth ? "AndDepth" : "");
@@ -138,7 +149,6 @@ TEST(PsdBlocks, FixedContentOfTheBlocks) {
     EXPECT_EQ(U16At(header + 12), 4U);   // merged channels
     EXPECT_EQ(U16At(header + 24), 3U);   // RGB
     EXPECT_EQ(TextAt(header + 58, 8), "19990909");
-    EXPECT_EQ(U16At(header + 106), 1U);  // target layer
     EXPECT_EQ(U16At(header + 112), 0x0402U);
     const std::uint8_t* first = blocks.PsdFirstLayerBlock.data();
     EXPECT_EQ(TextAt(first + 12, 6), "\005alpha");

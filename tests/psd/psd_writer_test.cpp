@@ -47,10 +47,12 @@ TEST_F(PsdWriterTest, HundredByTwoImageWithOneIdIsLaidOutExactly) {
     const std::vector<std::uint8_t> file = Save(ImageOfIds(100, std::vector<std::uint8_t>(200, 7)));
     // The sRGB profile's resource closes the image resources, before the layer-and-mask section.
     const std::size_t icc = 12 + SrgbProfile().size();
-    ASSERT_EQ(file.size(), 1942U + icc);
+    ASSERT_EQ(file.size(), 1946U + icc);
     EXPECT_EQ(U32At(file, 30), 106U + icc);    // image resources
-    EXPECT_EQ(U32At(file, 140 + icc), 964U);   // layer-and-mask section after its length field
-    const std::size_t merged = 144 + icc + 964;
+    EXPECT_EQ(U32At(file, 140 + icc), 968U);   // layer-and-mask section after its length field
+    EXPECT_EQ(U32At(file, 144 + icc), 960U);   // layer info after its length field
+    const std::size_t merged = 144 + icc + 968;
+    EXPECT_EQ(U32At(file, merged - 4), 0U);    // no global layer mask
     EXPECT_EQ(file[merged], 0x00);
     EXPECT_EQ(file[merged + 1], 0x01);
     EXPECT_EQ(file.size() - merged, 834U);
@@ -69,7 +71,18 @@ TEST_F(PsdWriterTest, FileSizeFollowsTheLayoutFormula) {
         const std::vector<std::uint8_t> file = Save(PatternImage(w, h, n));
         const std::uint64_t m = EncodedRowLength(w), u = ChannelDataLength(w, h);
         const std::uint64_t icc = 12 + SrgbProfile().size();
-        EXPECT_EQ(file.size(), 150 + icc + 2 * n + (4 * u + 118) * n + 8 * h + 4 * m * h) << w << "x" << h;
+        // Records of 118 bytes leave the layer info 2 bytes short of a multiple of 4 when even in number.
+        const std::uint64_t filling = n % 2 == 0 ? 2 : 0;
+        EXPECT_EQ(file.size(), 154 + icc + 2 * n + (4 * u + 118) * n + filling + 8 * h + 4 * m * h) << w << "x" << h;
+    }
+}
+
+// Resource 0x0400's target: the only layer, or the one above the lowest, as files of two or more
+// layers without groups have always had it.
+TEST_F(PsdWriterTest, LayerStateTargetsTheOnlyLayerOrTheOneAboveTheLowest) {
+    for (const auto& [layers, target] : {std::pair{1, 0}, std::pair{2, 1}, std::pair{5, 1}}) {
+        const std::vector<std::uint8_t> file = Save(PatternImage(8, 2, layers));
+        EXPECT_EQ((file[106] << 8) | file[107], target) << layers << " layers";
     }
 }
 

@@ -1,0 +1,169 @@
+"""Every kind of PSD tessary-convert writes, walked byte by byte by psd_structure: no byte left
+unaccounted for, every length meeting its section's end, and the parts agreeing with each other
+and with what the options ask for. The walk itself is held against damaged copies it must refuse."""
+import dataclasses
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import edge_scene  # noqa: E402
+from max_rla_writer import NO_NODE, Layout, encode, layer_order, make_scene  # noqa: E402
+from psd_structure import StructureError, walk  # noqa: E402
+
+CONVERT = os.environ["TESSARY_CONVERT"]
+CRYPTOMATTE = os.environ.get("TESSARY_OPENEXR") == "1"
+SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "cryptomatte")
+
+# The resources of every file, and those that a depth channel adds, in the order written.
+RESOURCES = [0x0404, 0x03ED, 0x0400, 0x0402, 0x03EE, 0x040F]
+DEPTH_RESOURCES = [0x0404, 0x03ED, 0x0400, 0x0402, 0x03EE, 0x0415, 0x041D, 0x040F]
+UNICODE_NODES = ("Box001", "Kugel Größe", "球体", "Smile \U0001F600")
+MANY = tuple(range(0, 240, 2))  # 120 object IDs
+
+
+def renders():
+    """{name: (RLA bytes, its object layers' names in order)}: 3ds Max files with Z and materials,
+    with node names outside Windows-1252, and with 120 objects."""
+    cases = (("disc", "disc over the plane's end, partly over nothing"),
+             ("discs", "two overlapping discs over the plane"))
+    edges = {name: edge_scene.render_case(edge_scene.case_named(case)) for name, case in cases}
+    scenes = {name: (render.layout, render.scene) for name, render in edges.items()}
+    named = Layout(letters="ZILD", name_width=2)
+    scenes["named"] = (named, make_scene(named, 40, 24, (NO_NODE, 0, 1, 2, 3), names=UNICODE_NODES))
+    many = Layout(letters="OL")
+    scenes["many"] = (many, make_scene(many, 96, 64, MANY))
+    return {name: (encode(layout, scene), [name for _, name in layer_order(layout, scene)])
+            for name, (layout, scene) in scenes.items()}
+
+
+@dataclasses.dataclass
+class Kind:
+    name: str
+    source: str             # a render's name, or a Cryptomatte sample's file name
+    options: tuple = ()
+    depth_channel: bool = False
+    bits: int = 8
+    records: int = None     # layer records, where the render's layers do not tell
+
+
+KINDS = [
+    Kind("default, with a depth channel", "disc", (), True),
+    Kind("16 bits", "disc", ("--depth", "16"), True, 16),
+    Kind("compact", "disc", ("--compact",), True),
+    Kind("forced background", "disc", ("-b",), True),
+    Kind("premultiplied", "disc", ("--premultiplied",), True),
+    Kind("no depth channel", "disc", ("--no-depth-channel",)),
+    Kind("material groups", "discs", ("--group=material",), True, records=7),
+    Kind("material groups, compact", "discs", ("--group=material", "--compact"), True, records=7),
+    Kind("Unicode layer names", "named", (), True),
+    Kind("Unicode layer names, 16 bits", "named", ("--depth", "16"), True, 16),
+    Kind("Unicode layer names, compact", "named", ("--compact",), True),
+    Kind("120 layers", "many"),
+    Kind("120 layers, compact", "many", ("--compact",)),
+    Kind("Cryptomatte", "special_chars.exr", records=4),
+    Kind("Cryptomatte, linear, 16 bits", "special_chars.exr", ("--linear", "--depth", "16"), bits=16, records=4),
+    Kind("Cryptomatte of 300 layers, compact", "multichannel.exr", ("--compact",), records=301),
+]
+
+
+class PsdStructureTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.renders = renders()
+        for name, (data, _) in cls.renders.items():
+            with open(os.path.join(cls.folder.name, name + ".rla"), "wb") as f:
+                f.write(data)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def convert(self, kind):
+        if kind.source.endswith(".exr"):
+            source = os.path.join(SAMPLES, kind.source)
+        else:
+            source = os.path.join(self.folder.name, kind.source + ".rla")
+        out = os.path.join(self.folder.name, kind.name.replace(" ", "-").replace(",", "") + ".psd")
+        result = subprocess.run([CONVERT, "-q", *kind.options, "-o", out, source], capture_output=True, text=True,
+                                timeout=300)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(out, "rb") as f:
+            return f.read()
+
+    def test_every_output_kind_is_accounted_for_byte_by_byte(self):
+        for kind in KINDS:
+            with self.subTest(kind.name):
+                if kind.source.endswith(".exr") and not CRYPTOMATTE:
+                    self.skipTest("the converter reads no OpenEXR")
+                psd = walk(self.convert(kind))
+                self.assertEqual(psd.depth, kind.bits)
+                self.assertEqual(psd.channels, 5 if kind.depth_channel else 4)
+                self.assertEqual(psd.resource_ids, DEPTH_RESOURCES if kind.depth_channel else RESOURCES)
+                if kind.depth_channel:
+                    self.assertEqual(psd.resources[0x041D], [0, 1], "the transparency's identifier is 0")
+                # The section: the layer info's length field and the layer info, then the global
+                # layer mask info's length, 0, and nothing more.
+                self.assertEqual(psd.global_mask_length, 0)
+                self.assertEqual(psd.layer_section_length, 4 + psd.layer_info_length + 4)
+                self.assertEqual(psd.layer_info_length % 4, 0, "the layer info fills 4-byte steps")
+                self.assertLess(psd.layer_count, 0, "the merged image's fourth channel is its transparency")
+                names = self.renders.get(kind.source, (None, None))[1]
+                if names:
+                    objects = [layer for layer in psd.layers if layer.section_type is None]
+                    self.assertEqual([layer.unicode_name or layer.name for layer in objects], names)
+                self.assertEqual(len(psd.layers), kind.records or len(names))
+                target = psd.layers[psd.resources[0x0400]]
+                self.assertTrue(target.visible and target.section_type is None, "the target is a shown object layer")
+
+    def test_a_damaged_file_fails_the_walk(self):
+        data = self.convert(KINDS[0])
+        resources = struct.unpack(">I", data[30:34])[0]
+        section = 34 + resources          # the layer and mask information's length field
+        merged = section + 4 + struct.unpack(">I", data[section:section + 4])[0]
+        first_channel = section + 8 + 2 + 16 + 2 + 2  # the first record's first channel length
+
+        def add(form, at, amount):
+            def change(d):
+                struct.pack_into(form, d, at, struct.unpack_from(form, d, at)[0] + amount)
+                return d
+            return change
+
+        def without_global_mask(d):
+            return add(">I", section, -4)(d[:merged - 4] + d[merged:])
+
+        def set_byte(at, value):
+            def change(d):
+                d[at] = value
+                return d
+            return change
+
+        name_padding = data.index(b"\x0aBackground\x00") + 11
+        # Each damage, and what the walk's message names.
+        damages = [
+            ("a byte after the merged image", lambda d: d + b"\0", "after the merged image"),
+            ("the last byte cut", lambda d: d[:-1], "merged image"),
+            ("no global layer mask info", without_global_mask, "global layer mask info length"),
+            ("a layer name's padding not zero", set_byte(name_padding, ord("x")), "name padding"),
+            ("a channel 2 bytes longer than its data", add(">I", first_channel, 2), "layer 0 channel -1"),
+            ("one layer record fewer", add(">h", section + 8, 1), ""),  # -3 layers to -2
+            ("a layer info 2 bytes longer, the section too",
+             lambda d: add(">I", section, 2)(add(">I", section + 4, 2)(d)), "global layer mask info"),
+            ("a merged row counted a byte longer", add(">H", merged + 2, 1), "merged image"),
+            ("a resource unknown to the walk", set_byte(34 + 4 + 1, 0x99), "unknown image resource 0x0499"),
+        ]
+        self.assertIsNotNone(walk(data))
+        for name, damage, message in damages:
+            with self.subTest(name):
+                damaged = bytes(damage(bytearray(data)))
+                self.assertNotEqual(damaged, data)
+                with self.assertRaisesRegex(StructureError, message):
+                    walk(damaged)
+
+
+if __name__ == "__main__":
+    unittest.main()
