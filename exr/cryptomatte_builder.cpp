@@ -164,8 +164,7 @@ void CryptomatteBuilder::StackPixel(std::size_t heldIndex, std::size_t canvasInd
             pixel_[kept++] = pixel_[k];
     }
     pixel_.resize(kept);
-    const std::size_t matteAt = kMatteSlot * state_.PixelCount() + canvasIndex;
-    const double alpha = beauty ? ((state_.Picture[matteAt] << 8) | state_.LowBytes[matteAt]) / 65535.0 : std::min(1.0, sum);
+    const double alpha = beauty ? state_.Value16(kMatteSlot, canvasIndex) / 65535.0 : std::min(1.0, sum);
     if (!beauty) {
         std::array<std::uint16_t, 3> mix{};
         for (int c = 0; c < 3; ++c) mix[c] = static_cast<std::uint16_t>(sum > 0 ? std::lround(idMix[c] / sum) : 0);

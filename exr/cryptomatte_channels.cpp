@@ -1,5 +1,7 @@
 #include "cryptomatte_channels.h"
 
+#include "ascii.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -8,12 +10,6 @@
 namespace tessary {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
 
 // The layer (before the last dot) and the suffix of a channel name; a name without a dot is a
 // bare channel of the layer "".
@@ -35,7 +31,7 @@ int RankGroup(std::string_view layer, std::string_view name) {
 
 std::optional<int> ColourComponent(std::string_view suffix) {
     static const std::array<std::array<const char*, 2>, 4> kNames{{{"r", "red"}, {"g", "green"}, {"b", "blue"}, {"a", "alpha"}}};
-    const std::string lower = Lower(suffix);
+    const std::string lower = AsciiLower(suffix);
     for (int k = 0; k < 4; ++k)
         if (lower == kNames[k][0] || lower == kNames[k][1]) return k;
     return std::nullopt;

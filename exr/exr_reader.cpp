@@ -1,5 +1,7 @@
 #include "exr_reader.h"
 
+#include "ascii.h"
+
 #include "cryptomatte_builder.h"
 #include "cryptomatte_channels.h"
 #include "cryptomatte_manifest.h"
@@ -20,7 +22,6 @@
 #include <ImfStringAttribute.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <map>
 
@@ -87,9 +88,7 @@ std::vector<CryptomatteAttributes> FindCryptomattes(const Imf::MultiPartInputFil
 }
 
 bool NamesObjects(const std::string& name) {
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find("object") != std::string::npos;
+    return AsciiLower(name).find("object") != std::string::npos;
 }
 
 // The one named, else the first whose name says it holds objects, else the first.

@@ -101,6 +101,11 @@ struct ConversionState {
     const std::uint8_t* LayerColourLowRow(int slot, std::int32_t row) const {
         return StraightRow(row) ? StraightLow.Data() + slot * PixelCount() + RowOffset(row) : LowRow(slot, row);
     }
+    // One picture value in 16 bits: 8-bit values are v x 257.
+    std::uint16_t Value16(int slot, std::size_t index) const {
+        const std::uint8_t high = Plane(slot)[index];
+        return static_cast<std::uint16_t>(LowBytesKept ? (high << 8) | LowBytes[slot * PixelCount() + index] : high * 257);
+    }
     bool StraightRow(std::int32_t row) const { return StraightKept && StraightRows[static_cast<std::size_t>(row)]; }
     std::size_t RowOffset(std::int32_t row) const { return static_cast<std::size_t>(row) * static_cast<std::size_t>(Width()); }
     const std::uint16_t* IdRow(std::int32_t row) const { return ObjectIds.Data() + RowOffset(row); }

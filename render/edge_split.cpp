@@ -9,25 +9,30 @@ namespace tessary {
 
 namespace {
 
-std::uint16_t Wide(const ConversionState& s, int slot, std::size_t i) {
-    const std::uint8_t high = s.Plane(slot)[i];
-    return static_cast<std::uint16_t>(s.LowBytesKept ? (high << 8) | s.LowBytes[slot * s.PixelCount() + i] : high * 257);
-}
-
-// The neighbour of another ID with the highest coverage, as an index, or -1.
+// The object behind the front surface at pixel i: of the 8 neighbours of another ID that lie
+// behind it (their Z more negative, where the file has Z), the one whose colour is nearest the
+// colour behind; its index, or -1 where none does.
 std::int64_t BehindNeighbour(const ConversionState& s, const EdgeChannels& e, std::int32_t x, std::int32_t y, const PixelRect& held) {
     const std::size_t width = static_cast<std::size_t>(s.Width());
-    const std::uint16_t own = s.ObjectIds[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+    const std::size_t n = s.PixelCount();
+    const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+    const bool depth = s.Extras.HasDepth;
     std::int64_t best = -1;
-    int bestCoverage = -1;
+    double bestDistance = 0;
     for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
             const std::int32_t nx = x + dx, ny = y + dy;
             if ((dx == 0 && dy == 0) || nx < held.Left || nx >= held.Right || ny < held.Top || ny >= held.Bottom) continue;
-            const std::size_t n = static_cast<std::size_t>(ny) * width + static_cast<std::size_t>(nx);
-            if (s.ObjectIds[n] == own || e.Coverage[n] <= bestCoverage) continue;
-            best = static_cast<std::int64_t>(n);
-            bestCoverage = e.Coverage[n];
+            const std::size_t at = static_cast<std::size_t>(ny) * width + static_cast<std::size_t>(nx);
+            if (s.ObjectIds[at] == s.ObjectIds[i] || (depth && !(s.Extras.Depth[at] < s.Extras.Depth[i]))) continue;
+            double distance = 0;
+            for (int k = 0; k < 3; ++k) {
+                const double d = s.Value16(kRedSlot + k, at) - e.Behind[static_cast<std::size_t>(k) * n + i] * 257.0;
+                distance += d * d;
+            }
+            if (best >= 0 && distance >= bestDistance) continue;
+            best = static_cast<std::int64_t>(at);
+            bestDistance = distance;
         }
     }
     return best;
@@ -44,7 +49,7 @@ void FindSplitEdges(ConversionState& s, const EdgeChannels& e) {
         for (std::int32_t x = held.Left; x < held.Right; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
             const int coverage = e.Coverage[i];
-            if (coverage == 0 || coverage == 255 || Wide(s, kMatteSlot, i) != 65535) continue;
+            if (coverage == 0 || coverage == 255 || s.Value16(kMatteSlot, i) != 65535) continue;
             const std::int64_t neighbour = BehindNeighbour(s, e, x, y, held);
             if (neighbour < 0) continue;
             const std::uint16_t front = s.ObjectIds[i];
@@ -54,7 +59,7 @@ void FindSplitEdges(ConversionState& s, const EdgeChannels& e) {
             const double c = coverage / 255.0;
             for (int k = 0; k < 3; ++k) {
                 const double behindColour = e.Behind[static_cast<std::size_t>(k) * n + i] * 257.0;
-                const double frontColour = (Wide(s, kRedSlot + k, i) - (1 - c) * behindColour) / c;
+                const double frontColour = (s.Value16(kRedSlot + k, i) - (1 - c) * behindColour) / c;
                 frontShare.Colour[k] = static_cast<std::uint16_t>(std::lround(std::clamp(frontColour, 0.0, 65535.0)));
                 behindShare.Colour[k] = static_cast<std::uint16_t>(behindColour);
             }

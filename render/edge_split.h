@@ -22,8 +22,9 @@ struct EdgeChannels {
 
 // Finds the edge pixels to split from the decoded coverage and behind colour, and grows the
 // boxes of the layers behind by the pixels they take. A pixel is split where its coverage lies
-// strictly between 0 and 255, its matte is whole, and one of its 8 neighbours has another ID:
-// the behind object is the neighbour of another ID with the highest coverage.
+// strictly between 0 and 255, its matte is whole, and one of its 8 neighbours of another ID lies
+// behind the front surface (its Z more negative, where the state has depth): of those, the one
+// whose colour is nearest the colour behind is the behind object. Elsewhere a pixel stays whole.
 void FindSplitEdges(ConversionState& state, const EdgeChannels& edges);
 
 }  // namespace tessary

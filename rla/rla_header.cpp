@@ -1,10 +1,11 @@
 #include "rla_header.h"
 
+#include "ascii.h"
+
 #include "image_limits.h"
 #include "rla_format.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <tuple>
 
@@ -35,8 +36,7 @@ constexpr char kKnownLetters[] = "ZEOUNRCBIGTVWMLDPA";
 
 // Releases differ in the case of their name ("3ds max", "3ds Max 2024").
 bool IsMaxProgram(const std::string& program) {
-    std::string lower = program;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = AsciiLower(program);
     return StartsWith(lower, "3ds max") || StartsWith(lower, "3dstudiomax") || StartsWith(lower, "autodesk viz");
 }
 

@@ -33,10 +33,9 @@ ExtraChannelRequest ExtrasToKeep(const RlaLayout& layout, const RlaOptions& opti
         return std::any_of(layout.Channels.begin(), layout.Channels.end(),
                            [letter](const RlaChannel& c) { return c.OwnRecords && c.Name == letter; });
     };
-    return {.Picture = true,
-            .Edges = options.SplitEdges && options.Unpremultiply && has("C") && has("B"),
-            .Depth = options.KeepDepth && has("Z"),
-            .Materials = options.KeepMaterials && has("E")};
+    const bool edges = options.SplitEdges && options.Unpremultiply && has("C") && has("B");
+    // Split edges need Z too, to tell which neighbour lies behind.
+    return {.Picture = true, .Edges = edges, .Depth = (options.KeepDepth || edges) && has("Z"), .Materials = options.KeepMaterials && has("E")};
 }
 
 // Room for the kept depth and materials (none for a census, 0 pixels); canvas pixels the file

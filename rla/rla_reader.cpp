@@ -134,6 +134,8 @@ void RlaReader::DecodeImage() {
         SeparateStraightColour(s, source_.Layout && source_.Layout->Straight ? ColourStorage::Straight : ColourStorage::Premultiplied);
     if (source_.EdgesSplit) FindSplitEdges(s, edges_);
     edges_ = {};
+    // Z decoded only to split edges makes no depth channel.
+    if (!options_.KeepDepth) s.Extras.HasDepth = false;
     if (s.Extras.HasDepth) WidenDepthRange(s.Extras, s.Extras.Depth.Data(), s.PixelCount());
 }
 

@@ -205,6 +205,11 @@ CASES = [
     # 3ds Max gives every untagged object ID 0: here the disc in front.
     EdgeCase("disc of ID 0 over the plane", 48, 32,
              (plane(5), Surface(0, ORANGE, -20.0, 2, Disc(23.3, 15.6, 10.4)))),
+    # A T-junction: the disc's edge meets a nearer box and the plane behind both; only the plane
+    # lies behind the disc, though the box's pixels come first among the neighbours.
+    EdgeCase("T-junction of a disc, a nearer box and the plane", 48, 32,
+             (plane(1), Surface(3, ORANGE, -20.0, 2, Disc(28.4, 17.3, 9.2)),
+              Surface(9, GREEN, -10.0, 3, Box(10, 6, 21, 13)))),
     EdgeCase("disc cut by the frame's edge", 48, 32,
              (plane(0), Surface(4, ORANGE, -20.0, 2, Disc(3.4, 20.2, 9.7)))),
     # Where the plane ends the matte falls below 255: such pixels stay whole.

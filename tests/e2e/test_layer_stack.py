@@ -30,7 +30,7 @@ from cryptomatte_files import cryptomatte_attributes, cryptomatte_channels, obje
 from edge_scene import case_named, render_case  # noqa: E402
 from psd_layers import canvas_layers  # noqa: E402
 from test_cryptomatte import SAMPLES, beauty_of, manifest_of  # noqa: E402
-from test_edge_split import clean_edges, split_candidates  # noqa: E402
+from test_edge_split import neighbour_ids, split_candidates  # noqa: E402
 
 CONVERT = os.environ["TESSARY_CONVERT"]
 FULL = {"u8": 255, "u16": 65535}
@@ -83,6 +83,19 @@ class EdgeRow:
         return "%s: %s" % (self.case, " ".join(self.options() + (["(stored straight)"] if self.straight else [])) or "defaults")
 
 
+def resolved_edges(render):
+    """Split pixels whose truth is the front object over one object that covers all the rest of
+    the pixel, that object among the 8 neighbours: the converter finds it by Z and colour
+    whatever other IDs lie around."""
+    truth = render.truth
+    front, behind = truth.front(), truth.behind_object()
+    behind_cover = np.zeros(front.shape)
+    for object_id, cover in truth.coverage.items():
+        behind_cover[behind == object_id] = cover[behind == object_id]
+    among = (neighbour_ids(render.scene.extras["O"]) == behind[None]).any(axis=0)
+    return split_candidates(render) & (behind_cover == 1) & among
+
+
 def edge_expectation(row, render):
     depth = render.layout.colour
     scene, truth = render.scene, render.truth
@@ -100,7 +113,7 @@ def edge_expectation(row, render):
         picture = np.dstack((premultiplied, matte * 255))
     coverage = {names[i]: np.where(ids == i, matte, 0.0) for i in layer_ids}
     known = np.ones(ids.shape, bool)
-    clean = clean_edges(render)
+    clean = resolved_edges(render)
     if row.edges == "split":
         known = ~split_candidates(render) | clean
         c = scene.extras["C"] / 255
@@ -127,7 +140,8 @@ def edge_rows():
     -b or not, stored premultiplied or straight, 8 or 16 bits, standard or compact; then rows
     named for faults seen."""
     cases = ["disc above the plane's ID", "disc below the plane's ID", "disc of ID 0 over the plane",
-             "two overlapping discs over the plane", "disc over the plane's end, partly over nothing"]
+             "two overlapping discs over the plane", "disc over the plane's end, partly over nothing",
+             "T-junction of a disc, a nearer box and the plane"]
     rows = []
     for k, (edges, background, straight, depth, compact) in enumerate(
             itertools.product(("split", "whole"), (False, True), (False, True), ("u8", "u16"), (False, True))):
@@ -141,6 +155,9 @@ def edge_rows():
         EdgeRow("disc of ID 0 over the plane", "split", True),
         # Stored straight with -b: the same layers as stored premultiplied.
         EdgeRow("disc above the plane's ID", "split", True, straight=True),
+        # The near disc's edge over the plane, beside a nearer disc: the plane takes what lies behind.
+        EdgeRow("T-junction of a disc, a nearer box and the plane"),
+        EdgeRow("T-junction of a disc, a nearer box and the plane", depth="u16", compact=False),
     ]
     return rows
 
