@@ -4,6 +4,7 @@
 #include "material_groups.h"
 #include "utf8.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace tessary {
@@ -18,7 +19,8 @@ std::vector<IdCount> CountPixels(const ConversionState& state, const RlaSource& 
     for (std::int32_t i = 0; i <= state.LastIdIndex; ++i) {
         const std::uint16_t id = state.ObjectIdList[i];
         // Node IDs are listed as the file has them: "no node" is 65535.
-        counts.push_back({nodes ? NodeOfLayer(id) : id, pixels[id], state.LayerNames[i]});
+        const float depth = state.LayerDepths.empty() ? std::nanf("") : state.LayerDepths[static_cast<std::size_t>(i)];
+        counts.push_back({nodes ? NodeOfLayer(id) : id, pixels[id], state.LayerNames[i], depth});
     }
     return counts;
 }
@@ -48,7 +50,7 @@ std::string DepthText(float z) {
 
 // What the converter does with 3ds Max's extra channels: edges, material groups, depth.
 struct ExtrasReport {
-    std::string EdgesText, GroupsText, DepthLine;
+    std::string EdgesText, GroupsText, DepthLine, OrderText;
     std::string Json;
 };
 
@@ -85,7 +87,8 @@ ExtrasReport DescribeExtras(const ConversionState& state, const RlaSource& sourc
         report.DepthLine = "Z from " + DepthText(e.Nearest) + " (nearest) to " + DepthText(e.Farthest) + " (farthest)";
         depthJson = "{\"nearest\": " + DepthText(e.Nearest) + ", \"farthest\": " + DepthText(e.Farthest) + "}";
     }
-    report.Json = std::string(", \"edges\": ") + (source.EdgesSplit ? "\"split\"" : "\"whole\"") +
+    report.OrderText = state.Order == LayerOrder::Depth ? "depth (the nearest on top)" : "id (the lowest at the bottom)";
+    report.Json = std::string(", \"order\": ") + (state.Order == LayerOrder::Depth ? "\"depth\"" : "\"id\"") + ", \"edges\": " + (source.EdgesSplit ? "\"split\"" : "\"whole\"") +
                   ", \"material_groups\": [" + groupsJson + "], \"depth\": " + depthJson;
     return report;
 }
@@ -134,20 +137,24 @@ std::string CensusReport(const std::string& input, const ConversionState& state,
                  (counts.size() == 1 ? " object ID\n" : " object IDs\n");
         if (!layout.empty()) report += "  layout: " + layout + "\n";
         if (overscan) report += "  overscan: " + overscanColumns + " columns, " + overscanRows + " rows outside the frame\n";
+        report += "  order: " + extras.OrderText + "\n";
         if (source.Layout && source.Layout->Writer == "3ds Max")
             report += "  edges: " + extras.EdgesText + "\n  material groups: " + extras.GroupsText + "\n  depth: " +
                       extras.DepthLine + "\n";
         for (const IdCount& count : counts) {
             char line[64];
             std::snprintf(line, sizeof line, "  object %3d: %llu pixels", count.Id, static_cast<unsigned long long>(count.Pixels));
-            report += line + std::string(" (") + count.Name + ")\n";
+            report += line + std::string(" (") + count.Name + ")";
+            if (!std::isnan(count.Depth)) report += ", depth " + DepthText(count.Depth);
+            report += "\n";
         }
         break;
     case ListFormat::Json:
         report = "{\"file\": " + JsonString(input) + ", \"width\": " + width + ", \"height\": " + height + ", \"ids\": [";
         for (std::size_t i = 0; i < counts.size(); ++i)
             report += (i ? ", " : "") + std::string("{\"id\": ") + std::to_string(counts[i].Id) +
-                      ", \"pixels\": " + std::to_string(counts[i].Pixels) + ", \"name\": " + JsonString(counts[i].Name) + "}";
+                      ", \"pixels\": " + std::to_string(counts[i].Pixels) + ", \"name\": " + JsonString(counts[i].Name) +
+                      ", \"depth\": " + (std::isnan(counts[i].Depth) ? std::string("null") : DepthText(counts[i].Depth)) + "}";
         report += "], \"layout\": " + JsonString(layout);
         if (overscan) report += ", \"overscan\": {\"columns\": " + overscanColumns + ", \"rows\": " + overscanRows + "}";
         report += extras.Json;

@@ -14,9 +14,11 @@ struct IdCount {
     int Id;
     std::uint64_t Pixels;
     std::string Name;  // of the ID's layer: Background, Object0009, or a node's name
+    float Depth;       // the layer's median Z; NaN where unknown
 };
 
-// Each object ID present, in ascending order, with its number of pixels; after a census-only decode.
+// Each object ID present, in the order the layers stack, with its number of pixels and depth;
+// after a census-only decode.
 std::vector<IdCount> CountPixels(const ConversionState& state, const RlaSource& source);
 
 // The --list report of one input in the chosen format, ending with a newline.

@@ -39,6 +39,10 @@ const char* const kUsageText =
     "                             Z (black near, white far, for Lens Blur)\n"
     "      --group=BY             none (the default), or material: layers in\n"
     "                             groups by 3ds Max's material effects ID\n"
+    "      --order=ORDER          how the layers stack: id (the default: by ID, or\n"
+    "                             a Cryptomatte's by coverage) or depth (the\n"
+    "                             nearest on top, by each layer's median depth;\n"
+    "                             needs 3ds Max's Z channel)\n"
     "      --cryptomatte=NAME     of an OpenEXR file, the Cryptomatte whose IDs\n"
     "                             become layers (by default the first whose name\n"
     "                             holds \"object\")\n"
@@ -164,6 +168,8 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     app.add_option("--edges", edges);
     std::string depth = "8";
     app.add_option("--depth", depth);
+    std::string order = "id";
+    app.add_option("--order", order);
     app.add_option("--cryptomatte", options.Cryptomatte);
     app.add_flag("--linear", options.Linear);
     app.add_flag("--list", options.List);
@@ -198,6 +204,8 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     if (edges != "split" && edges != "whole") Refuse("--edges takes split or whole, not '" + edges + "'");
     options.SplitEdges = edges == "split";
     if (group != "none" && group != "material") Refuse("--group takes none or material, not '" + group + "'");
+    if (order != "id" && order != "depth") Refuse("--order takes id or depth, not '" + order + "'");
+    options.Order = order == "depth" ? LayerOrder::Depth : LayerOrder::Id;
     options.GroupByMaterial = group == "material";
     for (const char* name : {"--force-background", "--id-channel", "--edges", "--group", "--premultiplied", "--no-depth-channel"})
         if (app.count(name) > 0) options.RlaOnlyGiven.push_back(name);

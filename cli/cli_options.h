@@ -21,6 +21,7 @@ struct CliOptions {
     bool SplitEdges = true;      // --edges=split: edge pixels shared between front and behind layers
     bool NoDepthChannel = false; // no "Depth" channel from 3ds Max's Z
     bool GroupByMaterial = false;  // --group=material
+    LayerOrder Order = LayerOrder::Id;  // --order
     int Depth = 8;               // bits per channel of the PSD: 8 or 16
     std::string Cryptomatte;     // --cryptomatte: which of an OpenEXR file's Cryptomattes
     bool Linear = false;         // --linear: an OpenEXR file's colour stays linear

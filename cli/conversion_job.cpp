@@ -20,6 +20,8 @@ RenderSource LoadForConversion(Converter& converter, const std::string& input, c
     decode.Rla.KeepDepth = options.List || !options.NoDepthChannel;
     decode.Rla.KeepMaterials = options.List || options.GroupByMaterial;
     decode.Rla.KeepLowBytes = options.Depth == 16;
+    decode.Rla.Order = options.Order;
+    decode.Rla.ObjectZeroLowest = options.ForceBackground;
     decode.Exr.Cryptomatte = options.Cryptomatte;
     decode.Exr.LinearColour = options.Linear;
     std::string found;
@@ -37,6 +39,8 @@ RenderSource LoadForConversion(Converter& converter, const std::string& input, c
     if (LoadRlaFile(converter, input, LoadSteps{describe, {}}, decode, &source) == LoadOutcome::Unsupported)
         throw ENotARender("not an RLA or RPF render (" + found + ")");
     ConversionState& state = converter.State;
+    if (std::holds_alternative<CryptomatteSummary>(source) && options.Order == LayerOrder::Depth)
+        throw EInvalidImage("--order=depth takes the depth of 3ds Max's Z channel; an OpenEXR file's depth is not read yet");
     if (std::holds_alternative<CryptomatteSummary>(source)) {
         std::string given;
         for (const std::string& name : options.RlaOnlyGiven) given += (given.empty() ? "" : ", ") + name;

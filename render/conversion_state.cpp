@@ -6,6 +6,8 @@ void ConversionState::BeginDecode(bool censusOnly) {
     LowBytesKept = StraightKept = LinearColour = HasObjectZero = false;
     Shares.Clear();
     LayerNames.clear();
+    LayerDepths.clear();
+    Order = LayerOrder::Id;
     Warnings.clear();
     Extras.HasDepth = Extras.HasMaterials = Extras.AnyCovered = false;
     Census.reset();

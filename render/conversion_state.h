@@ -17,6 +17,10 @@ namespace tessary {
 // The planes of the picture: colour, and the matte, its coverage of each pixel.
 enum PictureSlot : int { kRedSlot, kGreenSlot, kBlueSlot, kMatteSlot, kPictureSlots };
 
+// How the object layers stack: by the order the reader gives (RLA: by ID, the lowest at the
+// bottom; Cryptomatte: by coverage), or by depth (the nearest on top).
+enum class LayerOrder { Id, Depth };
+
 // Held pixels by layer ID and material: key (ID << 8) | material.
 using MaterialTally = std::unordered_map<std::uint32_t, std::uint64_t>;
 
@@ -46,8 +50,8 @@ struct ExtraChannels {
 //
 // A pixel that one layer holds whole has its layer ID in ObjectIds and the matte as its
 // coverage; a pixel that several layers hold (a split edge, several Cryptomatte IDs) is in
-// Shares, one part per layer with its coverage and straight colour. Layers stack by ID, the
-// lowest at the bottom.
+// Shares, one part per layer with its coverage and straight colour. Layers stack in the order of
+// ObjectIdList, the bottom first (OrderLayers).
 struct ConversionState {
     // The picture, premultiplied, as the file means it: kPictureSlots planes of W x H bytes, and
     // with LowBytesKept their low bytes (a 16-bit value is (high << 8) | low).
@@ -66,8 +70,10 @@ struct ConversionState {
     FrameGeometry Frame;                       // the canvas and the pixels the file holds on it
     ObjectBoxes Boxes;                         // from the census: the box around each ID's pixels
     std::vector<std::uint8_t> IdPresent;       // from the census: 1 for each ID that occurs
-    std::vector<std::uint16_t> ObjectIdList;   // the IDs that occur, ascending
+    std::vector<std::uint16_t> ObjectIdList;   // the IDs that occur, in the order their layers stack
     std::vector<std::string> LayerNames;       // the name of each layer, in the order of ObjectIdList
+    std::vector<float> LayerDepths;            // where known, the depth of each layer (LayerDepthsOf); NaN for none
+    LayerOrder Order = LayerOrder::Id;         // how ObjectIdList came to be in its order
     LayerShares Shares;                        // pixels that several layers hold
     // Layer 0 is object 0, whose layer the option can make the opaque background; a Cryptomatte's
     // layer 0 is what no ID covers.

@@ -16,9 +16,10 @@ void LayerShares::Clear() {
 
 // The shares_[first, last) of one pixel: bottom layer first, each given its transparency by the
 // stacking rule; and what the layers above object 0's show there.
-void LayerShares::StackPixel(std::size_t first, std::size_t last) {
+void LayerShares::StackPixel(std::size_t first, std::size_t last, const std::vector<std::uint32_t>& rank) {
+    const auto place = [&rank](const LayerShare& share) { return rank.empty() ? std::uint32_t{share.Id} : rank[share.Id]; };
     std::sort(shares_.begin() + static_cast<std::ptrdiff_t>(first), shares_.begin() + static_cast<std::ptrdiff_t>(last),
-              [](const LayerShare& a, const LayerShare& b) { return a.Id < b.Id; });
+              [&place](const LayerShare& a, const LayerShare& b) { return place(a) < place(b); });
     const std::size_t count = last - first;
     std::vector<StackedPart>& parts = parts_;
     parts.assign(count, {});
@@ -36,11 +37,13 @@ void LayerShares::StackPixel(std::size_t first, std::size_t last) {
 }
 
 // Each pixel stacked, then a counting sort by ID, which keeps each layer's shares in canvas order.
-void LayerShares::Index() {
+void LayerShares::Index(const std::vector<std::uint32_t>& rank) {
     overBackground_.clear();
+    // A pixel's shares together, pixels in canvas order.
+    std::stable_sort(shares_.begin(), shares_.end(), [](const LayerShare& a, const LayerShare& b) { return a.Index < b.Index; });
     for (std::size_t first = 0, last = 0; first < shares_.size(); first = last) {
         for (last = first + 1; last < shares_.size() && shares_[last].Index == shares_[first].Index;) ++last;
-        StackPixel(first, last);
+        StackPixel(first, last, rank);
     }
     layerStart_.assign(kIdCount + 1, 0);
     for (const LayerShare& share : shares_) ++layerStart_[share.Id + 1U];

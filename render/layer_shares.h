@@ -14,7 +14,7 @@ namespace tessary {
 // ID plane instead, with the matte as their coverage.
 struct LayerShare {
     std::uint32_t Index = 0;  // on the canvas, row by row
-    std::uint16_t Id = 0;     // the layer's object ID; layers stack by ID, the lowest at the bottom
+    std::uint16_t Id = 0;     // the layer's object ID
     std::uint16_t Coverage = 0;  // 16 bits: the share of the pixel the object covers
     std::uint16_t Alpha = 0;     // 16 bits: the layer's transparency there, from StackParts
     std::array<std::uint16_t, 3> Colour{};  // 16 bits, straight: red, green, blue
@@ -34,10 +34,11 @@ public:
     void Clear();
     bool Empty() const { return shares_.empty(); }
     std::size_t Count() const { return shares_.size(); }
-    // Adds a share with its coverage and colour; a pixel's shares come together, pixels in canvas
-    // order. Index() then stacks each pixel and sorts the shares by layer.
+    // Adds a share with its coverage and colour. Index() then stacks each pixel, the layers in
+    // the order of `rank` (by ID: its place in the stack, 0 at the bottom; by ID itself when
+    // empty), and sorts the shares by layer. It may be called again for another order.
     void Add(const LayerShare& share) { shares_.push_back(share); }
-    void Index();
+    void Index(const std::vector<std::uint32_t>& rank = {});
 
     // The shares of layer `id` with canvas indices from `first` to `last` - 1.
     template <typename Visit>
@@ -56,7 +57,7 @@ public:
     }
 
 private:
-    void StackPixel(std::size_t first, std::size_t last);
+    void StackPixel(std::size_t first, std::size_t last, const std::vector<std::uint32_t>& rank);
     const LayerShare* LowerBound(std::uint16_t id, std::uint32_t index) const;
     const OverBackground* OverBackgroundFrom(std::uint32_t index) const;
 

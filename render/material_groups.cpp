@@ -45,12 +45,11 @@ MaterialGrouping GroupByMaterial(const ConversionState& s) {
             material[k] = m;
         }
     }
-    const bool backgroundFirst = s.LayerNames.front() == "Background";
     MaterialGrouping grouping;
     std::vector<std::vector<std::int32_t>> byMaterial(kMaterials);
     for (std::int32_t layer = 0; layer < s.LayerCount(); ++layer) {
         const int m = material[static_cast<std::size_t>(layer)];
-        if (m == 0 || (layer == 0 && backgroundFirst))
+        if (m == 0 || s.LayerNames[static_cast<std::size_t>(layer)] == "Background")
             grouping.Ungrouped.push_back(layer);
         else
             byMaterial[static_cast<std::size_t>(m)].push_back(layer);

@@ -7,7 +7,7 @@
 
 namespace tessary {
 
-// One layer group: a material effects ID and its layers, as indices into ObjectIdList, ascending.
+// One layer group: a material effects ID and its layers, as indices into ObjectIdList, in order.
 struct MaterialGroup {
     int Material = 0;
     std::vector<std::int32_t> Layers;
@@ -16,7 +16,7 @@ struct MaterialGroup {
 // The layers sorted into groups by material: each layer goes by the material its own pixels
 // carry most (a tie to the lowest). Material 0 and the "Background" layer stay outside any group.
 struct MaterialGrouping {
-    std::vector<std::int32_t> Ungrouped;  // ascending
+    std::vector<std::int32_t> Ungrouped;  // in order
     std::vector<MaterialGroup> Groups;    // in material order
 };
 

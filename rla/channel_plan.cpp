@@ -208,7 +208,8 @@ ChannelPlan MakeChannelPlan(const RlaLayout& layout, const FrameGeometry& frame,
         const RlaChannel& channel = layout.Channels[c];
         const int index = static_cast<int>(c);
         const bool colour = index < layout.Colour;
-        const bool kept = index == layout.Id || (extras.Picture && (colour || index == layout.Matte));
+        const bool kept = index == layout.Id || (extras.Picture && (colour || index == layout.Matte)) ||
+                          (extras.Matte && index == layout.Matte);
         const int records = channel.OwnRecords ? channel.Planes : 1;
         for (int r = 0; r < records; ++r) plan.RecordNames.push_back(RecordName(channel, r));
 
@@ -253,7 +254,7 @@ ChannelPlan MakeChannelPlan(const RlaLayout& layout, const FrameGeometry& frame,
         plan.Values.push_back({CopyGrey, {}, kBlueRow});
     }
     if (extras.Picture && layout.Colour == 2) plan.Values.push_back({ClearColour, {}, kBlueRow});
-    if (extras.Picture && layout.Matte < 0) plan.Values.push_back({OpaqueMatte, {}, kMatteRow});
+    if ((extras.Picture || extras.Matte) && layout.Matte < 0) plan.Values.push_back({OpaqueMatte, {}, kMatteRow});
     if (layout.Id < 0) plan.Values.push_back({NoIds, {}, 0});
     return plan;
 }

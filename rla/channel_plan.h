@@ -70,6 +70,7 @@ struct ChannelPlan {
 // extra channels.
 struct ExtraChannelRequest {
     bool Picture = true;     // colour and matte
+    bool Matte = false;      // the matte alone, without the colour (a census of the layers' depths)
     bool Edges = false;      // C and B
     bool Depth = false;      // Z
     bool Materials = false;  // E

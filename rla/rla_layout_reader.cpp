@@ -34,8 +34,9 @@ ExtraChannelRequest ExtrasToKeep(const RlaLayout& layout, const RlaOptions& opti
                            [letter](const RlaChannel& c) { return c.OwnRecords && c.Name == letter; });
     };
     const bool edges = options.SplitEdges && options.Unpremultiply && has("C") && has("B");
-    // Split edges need Z too, to tell which neighbour lies behind.
-    return {.Picture = true, .Edges = edges, .Depth = (options.KeepDepth || edges) && has("Z"), .Materials = options.KeepMaterials && has("E")};
+    // Split edges need Z too, to tell which neighbour lies behind, and so does the depth order.
+    const bool depth = (options.KeepDepth || edges || options.Order == LayerOrder::Depth) && has("Z");
+    return {.Picture = true, .Edges = edges, .Depth = depth, .Materials = options.KeepMaterials && has("E")};
 }
 
 // Room for the kept depth and materials (none for a census, 0 pixels); canvas pixels the file
@@ -97,6 +98,8 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
     // would be split.
     ExtraChannelRequest decoded = extras;
     if (census) decoded.Picture = decoded.Edges = false;
+    // A census of the layers' depths counts the pixels each covers whole.
+    if (census) decoded.Matte = extras.Depth;
     const ChannelPlan plan = MakeChannelPlan(layout, s.Frame, decoded);
     // Files of six one-byte records keep the six-block reading's messages too.
     recordNames_ = plan.SixBlockRules ? std::vector<std::string>{} : plan.RecordNames;
@@ -123,6 +126,7 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
         const auto columns = static_cast<std::size_t>(held.Width());
         censusIds_.EnsureCapacity(columns);
         if (extras.Depth) censusDepth_.EnsureCapacity(columns);
+        if (extras.Depth) censusMatte_.EnsureCapacity(columns);
         if (extras.Materials) censusMaterials_.EnsureCapacity(columns);
     }
     if (layout.Id < 0) s.Warnings.push_back("no object ID channel, one layer");
@@ -150,6 +154,7 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
             row.Ids = censusIds_.Data();
             row.Depth = extras.Depth ? censusDepth_.Data() : nullptr;
             row.Materials = extras.Materials ? censusMaterials_.Data() : nullptr;
+            row.High[kMatteSlot] = extras.Depth ? censusMatte_.Data() : nullptr;
             ReadPos = rowOffsets_[dataHeight - 1 - RowIndex];
             DecodePlannedRow(plan, row, dataWidth);
             TallyRow(row);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layer_order.h"
+
 namespace tessary {
 
 // Where a pixel's object ID comes from, when the user names it (--id-channel).
@@ -17,6 +19,8 @@ struct RlaOptions {
     bool SplitEdges = true;      // share edge pixels between front and behind layers by 3ds Max's C and B
     bool KeepDepth = true;       // 3ds Max's Z, for the depth channel
     bool KeepMaterials = false;  // 3ds Max's material effects IDs, for material groups
+    LayerOrder Order = LayerOrder::Id;  // how the layers stack
+    bool ObjectZeroLowest = false;      // with the depth order: object 0's layer stays at the bottom (-b)
     // Only the census, for a listing: the IDs (and depth and materials, as kept) are counted
     // row by row and no pixel planes are kept.
     bool CensusOnly = false;

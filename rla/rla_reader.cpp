@@ -128,12 +128,21 @@ void RlaReader::DecodeImage() {
     TakeCensus();
     const bool nodes = source_.Layout && source_.Layout->IdIsNode;
     s.LayerNames = RlaLayerNames(s.ObjectIdList, nodes, nodeNames_);
-    if (s.Census) return;
+    const bool hasZ = s.Extras.HasDepth;
+    if (options_.Order == LayerOrder::Depth && !hasZ)
+        throw EInvalidImage("--order=depth needs the depth of each pixel (3ds Max's Z channel), which the file does not have");
+    if (s.Census) {
+        if (hasZ) s.LayerDepths = depthTally_.Medians(s.ObjectIdList);
+        if (options_.Order == LayerOrder::Depth) OrderLayers(s, options_.Order, options_.ObjectZeroLowest);
+        return;
+    }
     // 3ds Max marks straight colour with 'A'; every other file holds it premultiplied.
     if (options_.Unpremultiply)
         SeparateStraightColour(s, source_.Layout && source_.Layout->Straight ? ColourStorage::Straight : ColourStorage::Premultiplied);
     if (source_.EdgesSplit) FindSplitEdges(s, edges_);
     edges_ = {};
+    if (options_.Order == LayerOrder::Depth) s.LayerDepths = LayerDepthsOf(s);
+    OrderLayers(s, options_.Order, options_.ObjectZeroLowest);
     // Z decoded only to split edges makes no depth channel.
     if (!options_.KeepDepth) s.Extras.HasDepth = false;
     if (s.Extras.HasDepth) WidenDepthRange(s.Extras, s.Extras.Depth.Data(), s.PixelCount());
@@ -161,6 +170,7 @@ void RlaReader::TallyRow(const RowView& row) {
         x = end;
     }
     if (row.Depth) WidenDepthRange(s.Extras, row.Depth, count);
+    if (row.Depth) depthTally_.AddRow(row.Ids, row.High[kMatteSlot], nullptr, row.Depth, count);
     if (row.Materials) TallyMaterialRow(row.Ids, row.Materials, count, s.Census->Materials);
 }
 

@@ -8,6 +8,7 @@
 #include "growing_array.h"
 #include "image_limits.h"
 #include "input_bytes.h"
+#include "layer_order.h"
 #include "rla_header.h"
 #include "rla_options.h"
 
@@ -95,6 +96,8 @@ private:
     GrowingArray<std::uint16_t> censusIds_;
     GrowingArray<float> censusDepth_;
     GrowingArray<std::uint8_t> censusMaterials_;
+    GrowingArray<std::uint8_t> censusMatte_;
+    DepthTally depthTally_;  // a census's depths of the layers
     // The records of a row of a header-driven file, for messages, and the one being read.
     std::vector<std::string> recordNames_;
     std::size_t currentRecord_ = 0;

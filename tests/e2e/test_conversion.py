@@ -75,6 +75,7 @@ class ConversionTest(unittest.TestCase):
         self.assertEqual(result.stdout.splitlines(), [
             rla + ": 3 x 2 pixels, 3 object IDs",
             "  layout: standard, red green blue matte aux1 aux2, 8-bit colour, IDs from aux2 (8-bit)",
+            "  order: id (the lowest at the bottom)",
             "  object   0: 2 pixels (Background)",
             "  object   7: 3 pixels (Object0007)",
             "  object 200: 1 pixels (Object0200)",

@@ -46,6 +46,9 @@ class Expected:
     colour_known: dict           # name -> (h, w) where that colour is known
     colour_checked: bool = True  # the picture's colour is known (not with an ID-coloured Cryptomatte)
     forced: bool = False         # -b applies: the bottom layer is the opaque background
+    # With the depth order: (split pixels, layer names by ID, front IDs, behind IDs), for the
+    # edges' own checks.
+    edges: Optional[tuple] = None
 
 
 def stack_of(layers):
@@ -74,10 +77,12 @@ class EdgeRow:
     straight: bool = False       # the colour stored straight (3ds Max's A)
     depth: str = "u8"            # "u8", or "u16" (with --depth 16)
     compact: bool = False
+    order: str = "id"            # "id", or "depth" (--order=depth)
 
     def options(self):
         return ((["--edges=whole"] if self.edges == "whole" else []) + (["-b"] if self.background else [])
-                + (["--depth", "16"] if self.depth == "u16" else []) + (["--compact"] if self.compact else []))
+                + (["--depth", "16"] if self.depth == "u16" else []) + (["--compact"] if self.compact else [])
+                + (["--order=depth"] if self.order == "depth" else []))
 
     def __str__(self):
         return "%s: %s" % (self.case, " ".join(self.options() + (["(stored straight)"] if self.straight else [])) or "defaults")
@@ -132,7 +137,10 @@ def edge_expectation(row, render):
         colours[names[i]] = np.broadcast_to(truth.colour(i) * 255, ids.shape + (3,))
         alone = (ids == i) & (others[i] == 0)
         colour_known[names[i]] = alone | (split_here & ((truth.front() == i) | (truth.behind_object() == i)))
-    return Expected(picture, coverage, known, colours, colour_known, forced=forced)
+    # Where the stack goes by depth, the object behind an edge lies below the front one.
+    split = clean if row.edges == "split" and row.order == "depth" else None
+    return Expected(picture, coverage, known, colours, colour_known, forced=forced,
+                    edges=(split, names, truth.front(), truth.behind_object()) if split is not None else None)
 
 
 def edge_rows():
@@ -158,6 +166,14 @@ def edge_rows():
         # The near disc's edge over the plane, beside a nearer disc: the plane takes what lies behind.
         EdgeRow("T-junction of a disc, a nearer box and the plane"),
         EdgeRow("T-junction of a disc, a nearer box and the plane", depth="u16", compact=False),
+        # By depth, whatever the IDs: the front object's ID lower, higher, 0; a T-junction.
+        EdgeRow("disc below the plane's ID", order="depth"),
+        EdgeRow("disc below the plane's ID", order="depth", compact=True, depth="u8"),
+        EdgeRow("disc above the plane's ID", order="depth", depth="u16"),
+        EdgeRow("disc of ID 0 over the plane", order="depth"),
+        EdgeRow("two overlapping discs over the plane", order="depth", straight=True),
+        EdgeRow("T-junction of a disc, a nearer box and the plane", order="depth"),
+        EdgeRow("disc below the plane's ID", "split", True, order="depth"),
     ]
     return rows
 
@@ -324,6 +340,8 @@ class LayerStackTest(unittest.TestCase):
         for name in want.coverage:
             if name not in names:
                 self.assertLess(want.coverage[name].max() * 255, 0.5, "no layer for %s" % name)
+        if want.edges is not None:
+            self.assert_edges_stack_by_depth(names, rgba, want)
         if want.forced:
             return
         # 3. Each layer alone: its object's straight colour, and its coverage where nothing above.
@@ -340,6 +358,20 @@ class LayerStackTest(unittest.TestCase):
             self.first_off("layer %s alone, its transparency" % name, off, tolerance, ~above & want.known)
             above |= alpha > 0
 
+    def assert_edges_stack_by_depth(self, names, rgba, want):
+        """At every split edge, hiding the front layer leaves the behind layer at the pixel's full
+        alpha (no crack), and hiding the behind layer leaves the front layer at exactly its
+        coverage (no opaque fringe)."""
+        split, layer_of, front, behind = want.edges
+        for y, x in np.argwhere(split):
+            f, b = names.index(layer_of[front[y, x]]), names.index(layer_of[behind[y, x]])
+            without_front, _ = stack_of([layer[y:y + 1, x:x + 1] for k, layer in enumerate(rgba) if k != f])
+            without_behind, _ = stack_of([layer[y:y + 1, x:x + 1] for k, layer in enumerate(rgba) if k != b])
+            self.assertAlmostEqual(without_front[0, 0, 3], want.picture[y, x, 3], delta=1,
+                                   msg="a crack where %s is hidden, at x %d y %d" % (names[f], x, y))
+            self.assertAlmostEqual(without_behind[0, 0, 3], want.coverage[names[f]][y, x] * 255, delta=1,
+                                   msg="%s alone is not its coverage at x %d y %d" % (names[f], x, y))
+
     def test_renders_drawn_analytically(self):
         for row in edge_rows():
             with self.subTest(str(row)):
@@ -348,6 +380,21 @@ class LayerStackTest(unittest.TestCase):
                 with open(path, "wb") as out:
                     out.write(render.data)
                 self.assert_invariants(self.convert(path, row.options()), edge_expectation(row, render))
+
+    def test_depth_order_is_refused_without_depth_and_the_batch_goes_on(self):
+        without = os.path.join(self.dir, "flat.rla")
+        with_z = os.path.join(self.dir, "deep.rla")
+        for path, letters in ((without, "EOCB"), (with_z, "ZEOCB")):
+            with open(path, "wb") as out:
+                out.write(render_case(case_named("disc below the plane's ID"), letters=letters).data)
+        result = subprocess.run([CONVERT, "--order=depth", without, with_z, "-d", self.dir], capture_output=True, text=True,
+                                timeout=120)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("'%s': --order=depth needs the depth of each pixel (3ds Max's Z channel), which the file does not have"
+                      % without, result.stderr)
+        self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "flat.psd")))
+        self.assertEqual([name for name, _ in canvas_layers(os.path.join(self.dir, "deep.psd"))], ["Object0009", "Background"])
 
     def test_cryptomatte_images(self):
         for row in CRYPTO_ROWS:

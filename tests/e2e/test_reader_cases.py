@@ -291,7 +291,9 @@ class ReaderCasesTest(unittest.TestCase):
                                      ["  overscan: %d columns, %d rows outside the frame" % case.overscan]
                                      if case.overscan else [])
                 for item in entry["ids"]:
-                    line = "  object +%d: %d pixels \\(%s\\)" % (item["id"], item["pixels"], re.escape(item["name"]))
+                    # The layer's depth follows where the file has Z, as the JSON gives it.
+                    depth = "" if item["depth"] is None else ", depth %s" % re.escape("%g" % item["depth"])
+                    line = "  object +%d: %d pixels \\(%s\\)%s" % (item["id"], item["pixels"], re.escape(item["name"]), depth)
                     self.assertTrue(any(re.fullmatch(line, text_line) for text_line in block),
                                     "no line %r in\n%s" % (line, "\n".join(block)))
 
