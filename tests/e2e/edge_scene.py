@@ -205,6 +205,11 @@ CASES = [
     # 3ds Max gives every untagged object ID 0: here the disc in front.
     EdgeCase("disc of ID 0 over the plane", 48, 32,
              (plane(5), Surface(0, ORANGE, -20.0, 2, Disc(23.3, 15.6, 10.4)))),
+    # The same, with the nearer disc's material after the farther one's: material groups stack
+    # them the other way round from their IDs.
+    EdgeCase("two overlapping discs, their materials the other way", 48, 32,
+             (plane(1), Surface(3, ORANGE, -20.0, 3, Disc(19.2, 14.7, 9.3)),
+              Surface(6, GREEN, -40.0, 2, Disc(29.6, 17.1, 10.8)))),
     # A T-junction: the disc's edge meets a nearer box and the plane behind both; only the plane
     # lies behind the disc, though the box's pixels come first among the neighbours.
     EdgeCase("T-junction of a disc, a nearer box and the plane", 48, 32,

@@ -78,11 +78,12 @@ class EdgeRow:
     depth: str = "u8"            # "u8", or "u16" (with --depth 16)
     compact: bool = False
     order: str = "id"            # "id", or "depth" (--order=depth)
+    group: bool = False          # --group=material
 
     def options(self):
         return ((["--edges=whole"] if self.edges == "whole" else []) + (["-b"] if self.background else [])
                 + (["--depth", "16"] if self.depth == "u16" else []) + (["--compact"] if self.compact else [])
-                + (["--order=depth"] if self.order == "depth" else []))
+                + (["--order=depth"] if self.order == "depth" else []) + (["--group=material"] if self.group else []))
 
     def __str__(self):
         return "%s: %s" % (self.case, " ".join(self.options() + (["(stored straight)"] if self.straight else [])) or "defaults")
@@ -174,6 +175,9 @@ def edge_rows():
         EdgeRow("two overlapping discs over the plane", order="depth", straight=True),
         EdgeRow("T-junction of a disc, a nearer box and the plane", order="depth"),
         EdgeRow("disc below the plane's ID", "split", True, order="depth"),
+        # Material groups stack the layers in the groups' order.
+        EdgeRow("two overlapping discs, their materials the other way", group=True),
+        EdgeRow("two overlapping discs, their materials the other way", group=True, compact=True, order="depth"),
     ]
     return rows
 
