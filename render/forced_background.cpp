@@ -1,4 +1,5 @@
 #include "converter.h"
+#include "soft_spans.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,20 +37,14 @@ void Converter::ForcedBackgroundRow(std::int32_t row, int channel, std::uint8_t*
         const std::uint8_t* matte = s.PlaneRow(kMatteSlot, row) + left;
         const std::uint8_t* straight = s.LayerColourRow(slot, row) + left;
         const std::uint16_t* ids = s.IdRow(row) + left;
-        // Spans without a soft matte are passed over a vector at a time: edges are few in a row.
-        constexpr std::size_t kSpan = 32;
-        for (std::size_t start = 0; start < columns; start += kSpan) {
-            const std::size_t end = std::min(columns, start + kSpan);
-            unsigned soft = 0;
-            for (std::size_t x = start; x < end; ++x) soft |= static_cast<std::uint8_t>(matte[x] - 1) < 254;
-            if (!soft) continue;
+        ForEachSoftSpan(matte, columns, [&](std::size_t start, std::size_t end) {
             for (std::size_t x = start; x < end; ++x) {
                 const int m = matte[x];
                 if (ids[x] == 0 || m == 0 || m == 255) continue;
                 const int fill = (picture[x] * 255 - straight[x] * m) * 2 / (255 - m);  // twice the quotient, to round it
                 out[x] = static_cast<std::uint8_t>(std::clamp((fill + 1) / 2, 0, 255));
             }
-        }
+        });
     }
     const auto rowStart = static_cast<std::uint32_t>(s.RowOffset(row));
     const std::uint32_t first = rowStart + static_cast<std::uint32_t>(left);

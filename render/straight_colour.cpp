@@ -1,5 +1,7 @@
 #include "straight_colour.h"
 
+#include "soft_spans.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -94,20 +96,14 @@ void SeparateStraightColour(ConversionState& s, ColourStorage storage) {
         }
         if (!deep) {
             std::uint8_t *__restrict red = straight[0], *__restrict green = straight[1], *__restrict blue = straight[2];
-            // Spans without a soft matte are passed over a vector at a time.
-            constexpr std::size_t kSpan = 32;
-            for (std::size_t start = 0; start < width; start += kSpan) {
-                const std::size_t end = std::min(width, start + kSpan);
-                unsigned soft = 0;
-                for (std::size_t x = start; x < end; ++x) soft |= static_cast<std::uint8_t>(matte[x] - 1) < 254;
-                if (!soft) continue;
+            ForEachSoftSpan(matte, width, [&](std::size_t start, std::size_t end) {
                 for (std::size_t x = start; x < end; ++x) {
                     const std::uint8_t m = matte[x];
                     red[x] = quotients[m][colour[0][x]];
                     green[x] = quotients[m][colour[1][x]];
                     blue[x] = quotients[m][colour[2][x]];
                 }
-            }
+            });
             continue;
         }
         for (std::size_t x = 0; x < width; ++x) {

@@ -17,7 +17,7 @@ import numpy as np
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from edge_picture import GAP, checkerboard, labelled  # noqa: E402
+from edge_picture import GAP, labelled, over_checkerboard  # noqa: E402
 from edge_scene import ORANGE, Box, Disc, EdgeCase, Surface, plane, render_case  # noqa: E402
 from psd_layers import canvas_layers, stack  # noqa: E402
 
@@ -33,10 +33,8 @@ def scene():
 
 
 def shown(layers):
-    picture = stack(layers)[CROP]
-    height, width = picture.shape[:2]
-    rgb = picture[..., :3] + (1 - picture[..., 3:4] / 255) * checkerboard(height, width)
-    return np.clip(np.round(rgb), 0, 255).astype(np.uint8), picture[..., 3]
+    """RGB over the checkerboard, and the stack's alpha."""
+    return over_checkerboard(layers, CROP), stack(layers)[CROP][..., 3]
 
 
 def main():

@@ -17,21 +17,12 @@ import tempfile
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from edge_picture import CROP, GAP, checkerboard, labelled  # noqa: E402
+from edge_picture import GAP, labelled, over_checkerboard as shown  # noqa: E402
 from edge_scene import large_disc_over_plane, render_case  # noqa: E402
-from psd_layers import canvas_layers, stack  # noqa: E402
-
-import numpy as np  # noqa: E402
+from psd_layers import canvas_layers  # noqa: E402
 
 DISC, PLANE = 1, 2
 ORDERS = [("by ID", []), ("--order=depth", ["--order=depth"])]
-
-
-def shown(layers):
-    picture = stack(layers)[CROP]
-    height, width = picture.shape[:2]
-    rgb = picture[..., :3] + (1 - picture[..., 3:4] / 255) * checkerboard(height, width)
-    return np.clip(np.round(rgb), 0, 255).astype(np.uint8)
 
 
 def main():

@@ -34,19 +34,20 @@ def checkerboard(height, width):
     return np.where(light, 235.0, 190.0) * np.ones(3)
 
 
+def over_checkerboard(layers, crop=CROP):
+    """RGB of the layers stacked, cropped to `crop`, over the checkerboard."""
+    picture = stack(layers)[crop]
+    height, width = picture.shape[:2]
+    rgb = picture[..., :3] + (1 - picture[..., 3:4] / 255) * checkerboard(height, width)
+    return np.clip(np.round(rgb), 0, 255).astype(np.uint8)
+
+
 def views(convert, rla, psd, options, disc):
     """RGB over the checkerboard of the PSD's layers but the `disc`th, and of that one alone."""
     if subprocess.run([convert, "-q", *options, rla, "-o", psd]).returncode != 0:
         sys.exit("edge_picture.py: %s failed with %s (its message is above)" % (convert, " ".join(options) or "no options"))
     layers = [rgba for _, rgba in canvas_layers(psd)]
-
-    def shown(chosen):
-        picture = stack(chosen)[CROP]
-        height, width = picture.shape[:2]
-        rgb = picture[..., :3] + (1 - picture[..., 3:4] / 255) * checkerboard(height, width)
-        return np.clip(np.round(rgb), 0, 255).astype(np.uint8)
-
-    return shown([rgba for k, rgba in enumerate(layers) if k != disc]), shown([layers[disc]])
+    return over_checkerboard([rgba for k, rgba in enumerate(layers) if k != disc]), over_checkerboard([layers[disc]])
 
 
 def labelled(rgb, label):
