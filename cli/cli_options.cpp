@@ -42,7 +42,7 @@ const char* const kUsageText =
     "      --order=ORDER          how the layers stack: id (the default: by ID, or\n"
     "                             a Cryptomatte's by coverage) or depth (the\n"
     "                             nearest on top, by each layer's median depth;\n"
-    "                             needs 3ds Max's Z channel)\n"
+    "                             needs 3ds Max's Z or an OpenEXR depth channel)\n"
     "      --cryptomatte=NAME     of an OpenEXR file, the Cryptomatte whose IDs\n"
     "                             become layers (by default the first whose name\n"
     "                             holds \"object\")\n"

@@ -24,6 +24,7 @@ RenderSource LoadForConversion(Converter& converter, const std::string& input, c
     decode.Rla.ObjectZeroLowest = options.ForceBackground;
     decode.Exr.Cryptomatte = options.Cryptomatte;
     decode.Exr.LinearColour = options.Linear;
+    decode.Exr.Order = options.Order;
     std::string found;
     const auto describe = [&] {
         const InputBytes& bytes = converter.FileBuffer;
@@ -39,8 +40,6 @@ RenderSource LoadForConversion(Converter& converter, const std::string& input, c
     if (LoadRlaFile(converter, input, LoadSteps{describe, {}}, decode, &source) == LoadOutcome::Unsupported)
         throw ENotARender("not an RLA or RPF render (" + found + ")");
     ConversionState& state = converter.State;
-    if (std::holds_alternative<CryptomatteSummary>(source) && options.Order == LayerOrder::Depth)
-        throw EInvalidImage("--order=depth takes the depth of 3ds Max's Z channel; an OpenEXR file's depth is not read yet");
     if (std::holds_alternative<CryptomatteSummary>(source)) {
         std::string given;
         for (const std::string& name : options.RlaOnlyGiven) given += (given.empty() ? "" : ", ") + name;

@@ -2,6 +2,7 @@
 
 #include "image_limits.h"
 #include "layer_names.h"
+#include "layer_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +98,7 @@ void CryptomatteBuilder::Begin(const FrameGeometry& frame, bool hasBeauty) {
     pairs_.clear();
     pairsEnd_.clear();
     pairsEnd_.reserve(frame.Held().Area());
+    depth_.clear();
     totals_.clear();
 }
 
@@ -123,11 +125,13 @@ void CryptomatteBuilder::AddRow(std::int32_t canvasRow, const CryptomatteRow& ro
             totals_[id] += coverage;
         }
         pairsEnd_.push_back(pairs_.size());
+        // A distance, where 3ds Max's Z is negative in front of the camera: one order for both.
+        if (row.Depth) depth_.push_back(-row.Depth[x]);
     }
 }
 
 // The largest total coverage lowest, so that the biggest object is the base the others stand on.
-void CryptomatteBuilder::OrderLayers(const CryptomatteManifest& manifest) {
+void CryptomatteBuilder::OrderByCoverage(const CryptomatteManifest& manifest) {
     std::vector<CryptomatteId>& ids = summary_.Ids;
     ids.clear();
     for (const auto& [id, total] : totals_) {
@@ -216,7 +220,7 @@ void CryptomatteBuilder::TakeCensus() {
 }
 
 void CryptomatteBuilder::Finish(const CryptomatteManifest& manifest) {
-    OrderLayers(manifest);
+    OrderByCoverage(manifest);
     const PixelRect held = state_.Frame.Held();
     const bool beauty = hasBeauty_ && beautySeen_;
     std::size_t heldIndex = 0;
@@ -226,6 +230,22 @@ void CryptomatteBuilder::Finish(const CryptomatteManifest& manifest) {
     pairs_ = {};
     pairsEnd_ = {};
     TakeCensus();
+    if (!depth_.empty()) TakeDepths();
+}
+
+// The median depth of the pixels each layer covers whole, from the ID plane and the alpha.
+void CryptomatteBuilder::TakeDepths() {
+    ConversionState& s = state_;
+    const PixelRect held = s.Frame.Held();
+    const auto width = static_cast<std::size_t>(held.Width());
+    DepthTally tally;
+    for (std::int32_t y = held.Top; y < held.Bottom; ++y) {
+        const std::size_t at = s.RowOffset(y) + static_cast<std::size_t>(held.Left);
+        tally.AddRow(s.ObjectIds.Data() + at, s.Plane(kMatteSlot) + at, s.LowPlane(kMatteSlot) + at,
+                     depth_.data() + static_cast<std::size_t>(y - held.Top) * width, width);
+    }
+    s.LayerDepths = tally.Medians(s.ObjectIdList);
+    depth_ = {};
 }
 
 }  // namespace tessary

@@ -36,6 +36,7 @@ void FitCoverages(std::vector<LayerCoverage>& pixel, double alpha);
 struct CryptomatteRow {
     const float *Red = nullptr, *Green = nullptr, *Blue = nullptr, *Alpha = nullptr;
     std::vector<const float*> Ids, Coverages;
+    const float* Depth = nullptr;  // the depth channel's distances, where the layers go by depth
 };
 
 // Fills a conversion state from a Cryptomatte image's rows, so that the PSD writers see one
@@ -49,8 +50,9 @@ public:
     // Sizes the planes for `frame`, every canvas pixel empty.
     void Begin(const FrameGeometry& frame, bool hasBeauty);
     void AddRow(std::int32_t canvasRow, const CryptomatteRow& row);
-    // Orders the layers, stacks every pixel and takes the census; names from `manifest`, or the
-    // ID's hex digits. A beauty that is 0 everywhere counts as none.
+    // Orders the layers, stacks every pixel and takes the census, and the layers' depths where
+    // the rows came with depth; names from `manifest`, or the ID's hex digits. A beauty that is 0
+    // everywhere counts as none.
     void Finish(const CryptomatteManifest& manifest);
 
 private:
@@ -61,9 +63,10 @@ private:
     // The pixel's straight colour and its alpha, and the picture they make, premultiplied.
     void PutPixel(std::size_t index, const std::array<std::uint16_t, 3>& straight, std::uint16_t alpha);
     std::array<std::uint16_t, 3> Straight(std::size_t index) const;
-    void OrderLayers(const CryptomatteManifest& manifest);
+    void OrderByCoverage(const CryptomatteManifest& manifest);
     void StackPixel(std::size_t heldIndex, std::size_t canvasIndex, bool beauty);
     void TakeCensus();
+    void TakeDepths();
 
     ConversionState& state_;
     CryptomatteSummary& summary_;
@@ -74,6 +77,7 @@ private:
     std::unordered_map<std::uint32_t, double> totals_;  // coverage by ID
     std::unordered_map<std::uint32_t, std::uint16_t> layerOf_;
     std::vector<LayerCoverage> pixel_;
+    std::vector<float> depth_;  // by held pixel, where rows come with depth: Z negated, the nearest the largest
 };
 
 // The colour that Cryptomatte previews give an ID where there is no beauty: bits 16 to 23 of

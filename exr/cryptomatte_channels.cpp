@@ -54,6 +54,16 @@ std::vector<RankChannels> FindRankChannels(const std::vector<std::string>& chann
     return ranks;
 }
 
+std::optional<std::string> FindDepthChannel(const std::vector<std::string>& channels, std::string_view name) {
+    const std::string_view viewLayer = name.substr(0, name.find('.') == std::string_view::npos ? 0 : name.find('.') + 1);
+    const auto has = [&](const std::string& channel) { return std::find(channels.begin(), channels.end(), channel) != channels.end(); };
+    for (const std::string& wanted : {std::string(viewLayer) + "Depth.Z", std::string("Z"), std::string("depth.Z")})
+        if (has(wanted)) return wanted;
+    for (const std::string& channel : channels)
+        if (channel.ends_with(".Depth.Z")) return channel;
+    return std::nullopt;
+}
+
 std::optional<BeautyChannels> FindBeautyChannels(const std::vector<std::string>& channels,
                                                  const std::vector<std::string>& cryptomattes) {
     const auto ofCryptomatte = [&](std::string_view layer) {

@@ -21,6 +21,11 @@ struct RankChannels {
 // alpha. A rank whose two channels are not both there is left out.
 std::vector<RankChannels> FindRankChannels(const std::vector<std::string>& channels, std::string_view name);
 
+// The depth channel of the render the Cryptomatte `name` belongs to: its view layer's Depth.Z
+// (ViewLayer.Depth.Z for ViewLayer.CryptoObject), else Z, else depth.Z, else any layer's
+// Depth.Z; nothing where the file has none.
+std::optional<std::string> FindDepthChannel(const std::vector<std::string>& channels, std::string_view name);
+
 // The beauty's channels: red, green, blue and alpha (alpha may be empty). The bare R, G, B (A)
 // channels, else the first layer by name with red, green and blue, leaving out the layers of
 // the Cryptomattes (`name`, and `name`NN, for each of `cryptomattes`).

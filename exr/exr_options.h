@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversion_state.h"
+
 #include <string>
 
 namespace tessary {
@@ -8,6 +10,7 @@ namespace tessary {
 struct ExrOptions {
     std::string Cryptomatte;    // the Cryptomatte to take; "" for the default
     bool LinearColour = false;  // colour kept in linear light
+    LayerOrder Order = LayerOrder::Id;  // by coverage, or by the depth channel
 };
 
 }  // namespace tessary

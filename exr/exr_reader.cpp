@@ -1,6 +1,7 @@
 #include "exr_reader.h"
 
 #include "ascii.h"
+#include "layer_order.h"
 
 #include "cryptomatte_builder.h"
 #include "cryptomatte_channels.h"
@@ -226,6 +227,11 @@ void ExrDecode::Run() {
     if (ranks.empty())
         throw EInvalidImage("Cryptomatte '" + chosen.Name + "' has no rank channels (" + chosen.Name + "00.R and on)");
     const std::optional<BeautyChannels> beauty = FindBeautyChannels(channels, source_.Available);
+    std::optional<std::string> depth;
+    if (options_.Order == LayerOrder::Depth) {
+        depth = FindDepthChannel(channels, chosen.Name);
+        if (!depth) throw EInvalidImage("--order=depth needs a depth channel (Z, depth.Z or a view layer's Depth.Z), which the file does not have");
+    }
 
     CryptomatteRow row;
     reads_.reserve(4 + 2 * ranks.size());
@@ -239,6 +245,7 @@ void ExrDecode::Run() {
         Channel(rank.Id);
         Channel(rank.Coverage);
     }
+    if (depth) Channel(*depth);
 
     const Imath::Box2i display = file_.header(0).displayWindow();
     origin_ = display.min;
@@ -284,11 +291,14 @@ void ExrDecode::Run() {
                 row.Ids.push_back(at(rank.Id, bandRow));
                 row.Coverages.push_back(at(rank.Coverage, bandRow));
             }
+            if (depth) row.Depth = at(*depth, bandRow);
             builder.AddRow(top + k, row);
         }
         converter_.Link.ShowStepProgress(RoundProgress(100.0 * (top + rows - held.Top) / held.Height()));
     }
     builder.Finish(LoadManifest(chosen, path_, s.Warnings));
+    // The Remainder, what no ID covers, stays at the bottom.
+    if (depth) OrderLayers(s, LayerOrder::Depth, true);
 }
 
 }  // namespace

@@ -72,7 +72,9 @@ struct ConversionState {
     std::vector<std::uint8_t> IdPresent;       // from the census: 1 for each ID that occurs
     std::vector<std::uint16_t> ObjectIdList;   // the IDs that occur, in the order their layers stack
     std::vector<std::string> LayerNames;       // the name of each layer, in the order of ObjectIdList
-    std::vector<float> LayerDepths;            // where known, the depth of each layer (LayerDepthsOf); NaN for none
+    // Where known, the depth of each layer: Z as 3ds Max gives it, negative in front of the camera
+    // (an OpenEXR depth channel's distances negated), so the nearest is the largest; NaN for none.
+    std::vector<float> LayerDepths;
     LayerOrder Order = LayerOrder::Id;         // how ObjectIdList came to be in its order
     LayerShares Shares;                        // pixels that several layers hold
     // Layer 0 is object 0, whose layer the option can make the opaque background; a Cryptomatte's

@@ -243,12 +243,19 @@ def cryptomatte_expectation(path, names, beauty=True, name=None):
 NAMES = ["bottle", "cup", "plate", "spoon"]
 
 
-def synthetic_cryptomatte(folder, beauty, remainder):
-    """Four objects meeting along soft edges in a 12 x 8 image, over a beauty (sRGB colours), or
-    without one; with `remainder` the coverages leave part of the alpha to no ID."""
+# Each object's distance from the camera in the depth channel, where there is one.
+DISTANCES = {"bottle": 5.0, "cup": 2.0, "plate": 8.0, "spoon": 3.0}
+
+
+def synthetic_cryptomatte(folder, beauty, remainder, depth=None, spread=3, peak=1.2):
+    """Four objects meeting along soft edges in a 12 x 8 image (each object's share falls from
+    `peak` at its centre by 1 every `spread` pixels, the shares then normalised), over a
+    beauty (sRGB colours), or without one; with `remainder` the coverages leave part of the alpha
+    to no ID; with `depth` a depth channel of that name, each pixel at the distance of the object
+    covering most of it."""
     height, width = 8, 12
     y, x = np.mgrid[0:height, 0:width] + 0.5
-    shares = np.stack([np.clip(1.2 - np.hypot(x - cx, y - cy) / 3, 0, None)
+    shares = np.stack([np.clip(peak - np.hypot(x - cx, y - cy) / spread, 0, None)
                        for cx, cy in ((3, 3), (8, 2), (5, 6), (10, 6))])
     shares = shares / np.maximum(shares.sum(axis=0), 1)
     alpha = np.minimum(1, shares.sum(axis=0) + (0.2 if remainder else 0))
@@ -260,6 +267,8 @@ def synthetic_cryptomatte(folder, beauty, remainder):
                        np.array([object_id(n) for n in NAMES], np.uint32)[k], 0).astype(np.uint32)
         ranks.append((ids, np.take_along_axis(shares, k[None], 0)[0]))
     channels = cryptomatte_channels("objects", ranks)
+    if depth:
+        channels[depth] = np.array([DISTANCES[n] for n in NAMES])[order[0]]
     if beauty:
         colour = np.stack([0.2 + 0.6 * x / width, 0.5 + 0.3 * np.sin(y), 0.9 - 0.8 * y / height], axis=-1)
         channels.update({"R": colour[..., 0] * alpha, "G": colour[..., 1] * alpha, "B": colour[..., 2] * alpha, "A": alpha})
@@ -273,6 +282,7 @@ class CryptoRow:
     what: str
     beauty: bool = True
     remainder: bool = False
+    depth: Optional[str] = None  # the synthetic file's depth channel
     sample: Optional[str] = None
     cryptomatte: Optional[str] = None
     key: Optional[str] = None    # the sample's attribute key of that Cryptomatte
@@ -288,6 +298,8 @@ CRYPTO_ROWS = [
     CryptoRow("with a Remainder", remainder=True),
     CryptoRow("with a Remainder, compact", remainder=True, options=("--compact",)),
     CryptoRow("without a beauty", beauty=False),
+    CryptoRow("by depth", depth="Z", options=("--order=depth",)),
+    CryptoRow("by depth, a Remainder, compact", remainder=True, depth="depth.Z", options=("--order=depth", "--compact")),
     # The shared samples: objects meeting along soft edges in three renderers' files.
     CryptoRow("cornellBox", sample="cornellBox_CryptoWildcard.0001.exr"),
     CryptoRow("multichannel, crypto_object", sample="multichannel.exr", cryptomatte="crypto_object", key="f834d0a",
@@ -400,6 +412,18 @@ class LayerStackTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.dir, "flat.psd")))
         self.assertEqual([name for name, _ in canvas_layers(os.path.join(self.dir, "deep.psd"))], ["Object0009", "Background"])
 
+    def test_cryptomatte_layers_by_depth_put_the_nearest_on_top(self):
+        # Sharper edges, so that each object covers some pixels whole; the Remainder stays lowest.
+        path, _ = synthetic_cryptomatte(self.dir, True, True, "objects.Depth.Z", spread=1.5, peak=2)
+        names = [name for name, _ in self.convert(path, ["--order=depth"])]
+        self.assertEqual(names, ["Remainder"] + sorted(DISTANCES, key=DISTANCES.get, reverse=True))
+        path, _ = synthetic_cryptomatte(self.dir, True, False)
+        result = subprocess.run([CONVERT, "--order=depth", path, "-o", os.path.join(self.dir, "x.psd")], capture_output=True,
+                                text=True, timeout=120)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, "tessary-convert: '%s': --order=depth needs a depth channel (Z, depth.Z or a view "
+                         "layer's Depth.Z), which the file does not have\n" % path)
+
     def test_cryptomatte_images(self):
         for row in CRYPTO_ROWS:
             with self.subTest(str(row)):
@@ -408,7 +432,7 @@ class LayerStackTest(unittest.TestCase):
                     manifest = manifest_of(path, row.key)
                     want = cryptomatte_expectation(path, manifest, True, row.cryptomatte)
                 else:
-                    path, manifest = synthetic_cryptomatte(self.dir, row.beauty, row.remainder)
+                    path, manifest = synthetic_cryptomatte(self.dir, row.beauty, row.remainder, row.depth)
                     want = cryptomatte_expectation(path, manifest, row.beauty)
                 self.assert_invariants(self.convert(path, list(row.options)), want)
 
