@@ -3,6 +3,8 @@
 #include "census_report.h"
 #include "cryptomatte_layers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace tessary {
@@ -15,6 +17,16 @@ std::string CoverageText(double coverage) {
     std::snprintf(text, sizeof text, "%.10g", coverage);
     return text;
 }
+// The distance of the layer of the kth ID, as the file's depth channel gives it; NaN where unknown.
+double LayerDistance(const ConversionState& state, std::size_t k) {
+    const auto layer = std::find(state.ObjectIdList.begin(), state.ObjectIdList.end(), static_cast<std::uint16_t>(k + 1));
+    if (state.LayerDepths.empty() || layer == state.ObjectIdList.end()) return std::nan("");
+    // The model keeps distances negated, the nearest the largest as 3ds Max's Z.
+    return -state.LayerDepths[static_cast<std::size_t>(layer - state.ObjectIdList.begin())];
+}
+
+std::string DistanceText(double distance) { return std::isnan(distance) ? "null" : CoverageText(distance); }
+
 }  // namespace
 
 std::string CryptomatteReport(const std::string& input, const ConversionState& state, const CryptomatteSummary& c, ListFormat format) {
@@ -25,17 +37,24 @@ std::string CryptomatteReport(const std::string& input, const ConversionState& s
         report = input + ": " + width + " x " + height + " pixels, " + std::to_string(c.Ids.size()) + " IDs in Cryptomatte '" +
                  c.Chosen + "'\n  cryptomattes:";
         for (std::size_t k = 0; k < c.Available.size(); ++k) report += (k ? ", " : " ") + c.Available[k];
-        report += "\n";
-        for (const CryptomatteId& id : c.Ids) report += "  " + HexId(id.Id) + ": " + CoverageText(id.Coverage) + " pixels (" + id.Name + ")\n";
+        report += std::string("\n  order: ") + (state.Order == LayerOrder::Depth ? "depth (the nearest on top)" : "coverage (the largest at the bottom)") + "\n";
+        for (std::size_t k = 0; k < c.Ids.size(); ++k) {
+            const CryptomatteId& id = c.Ids[k];
+            report += "  " + HexId(id.Id) + ": " + CoverageText(id.Coverage) + " pixels (" + id.Name + ")";
+            const double distance = LayerDistance(state, k);
+            if (!std::isnan(distance)) report += ", depth " + DistanceText(distance);
+            report += "\n";
+        }
         break;
     }
     case ListFormat::Json: {
         report = "{\"file\": " + JsonString(input) + ", \"width\": " + width + ", \"height\": " + height + ", \"cryptomattes\": [";
         for (std::size_t k = 0; k < c.Available.size(); ++k) report += (k ? ", " : "") + JsonString(c.Available[k]);
-        report += "], \"cryptomatte\": " + JsonString(c.Chosen) + ", \"ids\": [";
+        report += "], \"cryptomatte\": " + JsonString(c.Chosen) + ", \"order\": " +
+                  (state.Order == LayerOrder::Depth ? "\"depth\"" : "\"coverage\"") + ", \"ids\": [";
         for (std::size_t k = 0; k < c.Ids.size(); ++k)
             report += (k ? ", " : "") + std::string("{\"name\": ") + JsonString(c.Ids[k].Name) + ", \"id\": \"" + HexId(c.Ids[k].Id) +
-                      "\", \"coverage\": " + CoverageText(c.Ids[k].Coverage) + "}";
+                      "\", \"coverage\": " + CoverageText(c.Ids[k].Coverage) + ", \"depth\": " + DistanceText(LayerDistance(state, k)) + "}";
         report += "]}\n";
         break;
     }

@@ -297,9 +297,10 @@ class ListTest(unittest.TestCase):
         ids = json.loads(self.listing("--format=json"))["ids"]
         text = self.listing().splitlines()
         self.assertIn("crypto_asset, crypto_material, crypto_object", text[1])
+        self.assertEqual(text[2], "  order: coverage (the largest at the bottom)")
         rows = [line.split("\t") for line in self.listing("--format=tsv").splitlines()]
         self.assertEqual(rows[0], ["file", "width", "height", "cryptomatte", "id", "coverage", "name"])
-        for entry, line, row in zip(ids, text[2:], rows[1:]):
+        for entry, line, row in zip(ids, text[3:], rows[1:]):
             self.assertEqual(line, "  %s: %s pixels (%s)" % (entry["id"], row[5], entry["name"]))
             self.assertEqual(row[3:], ["crypto_object", entry["id"], row[5], entry["name"]])
             self.assertAlmostEqual(float(row[5]), entry["coverage"])
