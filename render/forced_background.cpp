@@ -66,7 +66,7 @@ void Converter::ForcedBackgroundRow16(std::int32_t row, int channel, std::uint8_
     const std::uint8_t* straightHigh = s.LayerColourRow(slot, row) + left;
     const std::uint8_t* straightLow = s.LayerColourLowRow(slot, row) + left;
     const std::uint16_t* ids = s.IdRow(row) + left;
-    const bool fill = s.StraightKept && s.StraightRow(row);
+    const bool fill = s.StraightRow(row);
     for (std::size_t x = 0; x < columns; ++x) {
         const std::uint32_t picture = (high[x] << 8) | low[x];
         std::uint32_t value = picture;

@@ -33,7 +33,6 @@ class LayerShares {
 public:
     void Clear();
     bool Empty() const { return shares_.empty(); }
-    std::size_t Count() const { return shares_.size(); }
     // Adds a share with its coverage and colour. Index() then stacks each pixel, the layers in
     // the order of `rank` (by ID: its place in the stack, 0 at the bottom; by ID itself when
     // empty), and sorts the shares by layer. It may be called again for another order.

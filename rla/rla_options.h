@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layer_order.h"
+#include "conversion_state.h"
 
 namespace tessary {
 

@@ -7,19 +7,16 @@ background layer alone. The test run makes it; it fails where the background is 
 
 The converter is PATH, or $TESSARY_CONVERT.
 """
-import argparse
 import os
-import subprocess
 import sys
-import tempfile
 
 import numpy as np
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from edge_picture import GAP, labelled, over_checkerboard  # noqa: E402
+from edge_picture import GAP, converted_layers, labelled, over_checkerboard, picture_arguments  # noqa: E402
 from edge_scene import ORANGE, Box, Disc, EdgeCase, Surface, plane, render_case  # noqa: E402
-from psd_layers import canvas_layers, stack  # noqa: E402
+from psd_layers import stack  # noqa: E402
 
 WIDTH, HEIGHT = 96, 64
 DISC = 5
@@ -38,20 +35,8 @@ def shown(layers):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("output")
-    parser.add_argument("--convert", default=os.environ.get("TESSARY_CONVERT"))
-    args = parser.parse_args()
-    if not args.convert:
-        parser.error("name the converter with --convert or $TESSARY_CONVERT")
-    render = render_case(scene())
-    with tempfile.TemporaryDirectory() as folder:
-        rla, psd = os.path.join(folder, "disc.rla"), os.path.join(folder, "disc.psd")
-        with open(rla, "wb") as out:
-            out.write(render.data)
-        if subprocess.run([args.convert, "-q", "-b", rla, "-o", psd]).returncode != 0:
-            sys.exit("background_picture.py: %s -b failed (its message is above)" % args.convert)
-        layers = canvas_layers(psd)
+    args = picture_arguments(__doc__)
+    layers = converted_layers(args.convert, render_case(scene()), ["-b"])
     names = [name for name, _ in layers]
     disc = names.index("Object%04d" % DISC)
     rgba = [layer for _, layer in layers]

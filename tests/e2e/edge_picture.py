@@ -42,6 +42,31 @@ def over_checkerboard(layers, crop=CROP):
     return np.clip(np.round(rgb), 0, 255).astype(np.uint8)
 
 
+def picture_arguments(doc, disc_below=False):
+    """The output picture's name and the converter, from the command line of a picture script
+    (with `disc_below`, also whether to give the disc the lower ID)."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("output")
+    parser.add_argument("--convert", default=os.environ.get("TESSARY_CONVERT"))
+    if disc_below:
+        parser.add_argument("--disc-below", action="store_true", help="give the disc the lower ID")
+    args = parser.parse_args()
+    if not args.convert:
+        parser.error("name the converter with --convert or $TESSARY_CONVERT")
+    return args
+
+
+def converted_layers(convert, render, options):
+    """The layers of `render` converted with `options`: [(name, (h, w, 4) straight RGBA)]."""
+    with tempfile.TemporaryDirectory() as folder:
+        rla, psd = os.path.join(folder, "render.rla"), os.path.join(folder, "render.psd")
+        with open(rla, "wb") as out:
+            out.write(render.data)
+        if subprocess.run([convert, "-q", *options, rla, "-o", psd]).returncode != 0:
+            sys.exit("%s: %s %s failed (its message is above)" % (os.path.basename(sys.argv[0]), convert, " ".join(options)))
+        return canvas_layers(psd)
+
+
 def views(convert, rla, psd, options, disc):
     """RGB over the checkerboard of the PSD's layers but the `disc`th, and of that one alone."""
     if subprocess.run([convert, "-q", *options, rla, "-o", psd]).returncode != 0:
@@ -59,13 +84,7 @@ def labelled(rgb, label):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("output")
-    parser.add_argument("--convert", default=os.environ.get("TESSARY_CONVERT"))
-    parser.add_argument("--disc-below", action="store_true", help="give the disc the lower ID")
-    args = parser.parse_args()
-    if not args.convert:
-        parser.error("name the converter with --convert or $TESSARY_CONVERT")
+    args = picture_arguments(__doc__, disc_below=True)
     disc_id, plane_id = (1, 2) if args.disc_below else (2, 1)
     render = render_case(large_disc_over_plane(disc_id, plane_id))
     disc_layer = sorted(np.unique(render.scene.extras["O"]).tolist()).index(disc_id)  # layers go by ID

@@ -189,13 +189,13 @@ def reference_cryptomatte(path, name=None):
     """{id: (h, w) coverage} of the file's Cryptomatte `name` (its only one by default) on the
     display window, read with OpenImageIO: every rank's ID and coverage, an ID in two ranks once."""
     image = oiio.ImageBuf(path)
-    spec = image.spec()
-    prefixes = sorted({spec.getattribute(key) for key in (a.name for a in spec.extra_attribs)
+    header = image.spec()
+    prefixes = sorted({header.getattribute(key) for key in (a.name for a in header.extra_attribs)
                        if key.startswith("cryptomatte/") and key.endswith("/name")})
     name = name or prefixes[0]
     pixels = image.get_pixels(oiio.FLOAT)
     roi, full = image.roi, image.roi_full
-    channels = list(spec.channelnames)
+    channels = list(header.channelnames)
     ranks = []
     for channel in channels:
         base, _, suffix = channel.rpartition(".")
