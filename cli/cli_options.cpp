@@ -46,6 +46,12 @@ const char* const kUsageText =
     "      --cryptomatte=NAME     of an OpenEXR file, the Cryptomatte whose IDs\n"
     "                             become layers (by default the first whose name\n"
     "                             holds \"object\")\n"
+    "      --beauty=LAYER         of an OpenEXR file, the layer whose colour the\n"
+    "                             layers take (by default the Cryptomatte's own\n"
+    "                             render: ViewLayer.Combined for\n"
+    "                             ViewLayer.CryptoObject, else R, G, B)\n"
+    "      --view=NAME            of a multi-view (stereo) OpenEXR file, the view\n"
+    "                             to convert (by default the first)\n"
     "      --linear               keep an OpenEXR file's colour linear (by default\n"
     "                             it becomes sRGB); the PSD then carries a linear\n"
     "                             sRGB profile\n"
@@ -171,6 +177,8 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     std::string order = "id";
     app.add_option("--order", order);
     app.add_option("--cryptomatte", options.Cryptomatte);
+    app.add_option("--beauty", options.Beauty);
+    app.add_option("--view", options.View);
     app.add_flag("--linear", options.Linear);
     app.add_flag("--list", options.List);
     app.add_option("--format", format);
@@ -196,6 +204,8 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     // An empty name would otherwise quietly mean "beside the input" or "here".
     if (app.count("--output") > 0 && options.Output.empty()) Refuse("--output takes a file name, not an empty one");
     if (app.count("--output-dir") > 0 && options.OutputDir.empty()) Refuse("--output-dir takes a folder name, not an empty one");
+    for (const auto& [name, value] : {std::pair{"--cryptomatte", &options.Cryptomatte}, {"--beauty", &options.Beauty}, {"--view", &options.View}})
+        if (app.count(name) > 0 && value->empty()) Refuse(std::string(name) + " takes a name, not an empty one");
     options.Jobs = ParseJobs(jobs);
     options.Format = ParseFormat(format);
     options.IdChannel = ParseIdChannel(idChannel);
@@ -209,6 +219,8 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     options.GroupByMaterial = group == "material";
     for (const char* name : {"--force-background", "--id-channel", "--edges", "--group", "--premultiplied", "--no-depth-channel"})
         if (app.count(name) > 0) options.RlaOnlyGiven.push_back(name);
+    for (const char* name : {"--cryptomatte", "--beauty", "--view", "--linear"})
+        if (app.count(name) > 0) options.ExrOnlyGiven.push_back(name);
     if (options.Help || options.Version) return options;
     CheckCombinations(options, app);
     return options;

@@ -24,8 +24,11 @@ struct CliOptions {
     LayerOrder Order = LayerOrder::Id;  // --order
     int Depth = 8;               // bits per channel of the PSD: 8 or 16
     std::string Cryptomatte;     // --cryptomatte: which of an OpenEXR file's Cryptomattes
+    std::string Beauty;          // --beauty: the OpenEXR layer that gives the colour
+    std::string View;            // --view: which view of a multi-view OpenEXR file
     bool Linear = false;         // --linear: an OpenEXR file's colour stays linear
     std::vector<std::string> RlaOnlyGiven;  // the options given that only an RLA render uses
+    std::vector<std::string> ExrOnlyGiven;  // and those that only an OpenEXR image uses
     bool Compact = false;  // cropped layers, PackBits runs, the picture as the merged image
     bool List = false;
     ListFormat Format = ListFormat::Text;

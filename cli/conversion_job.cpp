@@ -23,6 +23,8 @@ RenderSource LoadForConversion(Converter& converter, const std::string& input, c
     decode.Rla.Order = options.Order;
     decode.Rla.ObjectZeroLowest = options.ForceBackground;
     decode.Exr.Cryptomatte = options.Cryptomatte;
+    decode.Exr.Beauty = options.Beauty;
+    decode.Exr.View = options.View;
     decode.Exr.LinearColour = options.Linear;
     decode.Exr.Order = options.Order;
     std::string found;
@@ -40,12 +42,13 @@ RenderSource LoadForConversion(Converter& converter, const std::string& input, c
     if (LoadRlaFile(converter, input, LoadSteps{describe, {}}, decode, &source) == LoadOutcome::Unsupported)
         throw ENotARender("not an RLA or RPF render (" + found + ")");
     ConversionState& state = converter.State;
-    if (std::holds_alternative<CryptomatteSummary>(source)) {
-        std::string given;
-        for (const std::string& name : options.RlaOnlyGiven) given += (given.empty() ? "" : ", ") + name;
-        if (!given.empty()) state.Warnings.push_back(given + ": for RLA renders only, nothing for an OpenEXR file");
-        return source;
-    }
+    const bool exr = std::holds_alternative<CryptomatteSummary>(source);
+    std::string given;
+    for (const std::string& name : exr ? options.RlaOnlyGiven : options.ExrOnlyGiven) given += (given.empty() ? "" : ", ") + name;
+    if (!given.empty())
+        state.Warnings.push_back(given + (exr ? ": for RLA renders only, nothing for an OpenEXR file"
+                                              : ": for OpenEXR images only, nothing for an RLA render"));
+    if (exr) return source;
     if (options.GroupByMaterial && !options.List && !state.Extras.HasMaterials)
         throw EInvalidImage("--group=material needs 3ds Max's material effects channel (E), which the file does not have");
     return source;

@@ -37,6 +37,12 @@ std::string CryptomatteReport(const std::string& input, const ConversionState& s
         report = input + ": " + width + " x " + height + " pixels, " + std::to_string(c.Ids.size()) + " IDs in Cryptomatte '" +
                  c.Chosen + "'\n  cryptomattes:";
         for (std::size_t k = 0; k < c.Available.size(); ++k) report += (k ? ", " : " ") + c.Available[k];
+        report += "\n  beauty: " + (c.Beauty ? *c.Beauty : std::string("none, layers take their IDs' colours"));
+        if (!c.Views.empty()) {
+            report += "\n  views:";
+            for (std::size_t k = 0; k < c.Views.size(); ++k) report += (k ? ", " : " ") + c.Views[k];
+            report += " (converted: " + c.View + ")";
+        }
         report += std::string("\n  order: ") + (state.Order == LayerOrder::Depth ? "depth (the nearest on top)" : "coverage (the largest at the bottom)") + "\n";
         for (std::size_t k = 0; k < c.Ids.size(); ++k) {
             const CryptomatteId& id = c.Ids[k];
@@ -50,7 +56,10 @@ std::string CryptomatteReport(const std::string& input, const ConversionState& s
     case ListFormat::Json: {
         report = "{\"file\": " + JsonString(input) + ", \"width\": " + width + ", \"height\": " + height + ", \"cryptomattes\": [";
         for (std::size_t k = 0; k < c.Available.size(); ++k) report += (k ? ", " : "") + JsonString(c.Available[k]);
-        report += "], \"cryptomatte\": " + JsonString(c.Chosen) + ", \"order\": " +
+        report += "], \"cryptomatte\": " + JsonString(c.Chosen) + ", \"beauty\": " + (c.Beauty ? JsonString(*c.Beauty) : "null") +
+                  ", \"views\": [";
+        for (std::size_t k = 0; k < c.Views.size(); ++k) report += (k ? ", " : "") + JsonString(c.Views[k]);
+        report += "], \"view\": " + (c.Views.empty() ? std::string("null") : JsonString(c.View)) + ", \"order\": " +
                   (state.Order == LayerOrder::Depth ? "\"depth\"" : "\"coverage\"") + ", \"ids\": [";
         for (std::size_t k = 0; k < c.Ids.size(); ++k)
             report += (k ? ", " : "") + std::string("{\"name\": ") + JsonString(c.Ids[k].Name) + ", \"id\": \"" + HexId(c.Ids[k].Id) +

@@ -118,7 +118,8 @@ void CryptomatteBuilder::AddRow(std::int32_t canvasRow, const CryptomatteRow& ro
         for (std::size_t rank = 0; rank < row.Ids.size(); ++rank) {
             std::uint32_t id;
             std::memcpy(&id, &row.Ids[rank][x], sizeof id);
-            const float coverage = row.Coverages[rank][x];
+            // No sample covers more than the whole pixel; an infinite one is as much as that.
+            const float coverage = std::min(row.Coverages[rank][x], 1.0F);
             // ID 0 is no object: its coverage is background.
             if (id == 0 || !(coverage > 0)) continue;
             pairs_.push_back({id, coverage});
@@ -223,6 +224,7 @@ void CryptomatteBuilder::Finish(const CryptomatteManifest& manifest) {
     OrderByCoverage(manifest);
     const PixelRect held = state_.Frame.Held();
     const bool beauty = hasBeauty_ && beautySeen_;
+    if (!beauty) summary_.Beauty.reset();
     std::size_t heldIndex = 0;
     for (std::int32_t y = held.Top; y < held.Bottom; ++y)
         for (std::int32_t x = held.Left; x < held.Right; ++x, ++heldIndex)

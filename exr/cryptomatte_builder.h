@@ -52,7 +52,7 @@ public:
     void AddRow(std::int32_t canvasRow, const CryptomatteRow& row);
     // Orders the layers, stacks every pixel and takes the census, and the layers' depths where
     // the rows came with depth; names from `manifest`, or the ID's hex digits. A beauty that is 0
-    // everywhere counts as none.
+    // everywhere counts as none, in the summary too.
     void Finish(const CryptomatteManifest& manifest);
 
 private:

@@ -1,6 +1,7 @@
 #include "cryptomatte_channels.h"
 
 #include "ascii.h"
+#include "image_limits.h"
 
 #include <algorithm>
 #include <array>
@@ -27,7 +28,21 @@ int RankGroup(std::string_view layer, std::string_view name) {
     return (tens - '0') * 10 + (units - '0');
 }
 
+// Each layer's red, green, blue and alpha channel, by layer name.
+std::map<std::string, std::array<std::string, 4>, std::less<>> ColourLayers(const std::vector<std::string>& channels) {
+    std::map<std::string, std::array<std::string, 4>, std::less<>> layers;
+    for (const std::string& channel : channels) {
+        const auto [layer, suffix] = SplitChannel(channel);
+        if (const std::optional<int> component = ColourComponent(suffix)) layers[std::string(layer)][*component] = channel;
+    }
+    return layers;
+}
+
+bool HasColour(const std::array<std::string, 4>& rgba) { return !rgba[0].empty() && !rgba[1].empty() && !rgba[2].empty(); }
+
 }  // namespace
+
+bool IsRankGroup(std::string_view layer, std::string_view name) { return RankGroup(layer, name) >= 0; }
 
 std::optional<int> ColourComponent(std::string_view suffix) {
     static const std::array<std::array<const char*, 2>, 4> kNames{{{"r", "red"}, {"g", "green"}, {"b", "blue"}, {"a", "alpha"}}};
@@ -64,21 +79,41 @@ std::optional<std::string> FindDepthChannel(const std::vector<std::string>& chan
     return std::nullopt;
 }
 
-std::optional<BeautyChannels> FindBeautyChannels(const std::vector<std::string>& channels,
-                                                 const std::vector<std::string>& cryptomattes) {
-    const auto ofCryptomatte = [&](std::string_view layer) {
-        return std::any_of(cryptomattes.begin(), cryptomattes.end(),
-                           [&](const std::string& name) { return layer == name || RankGroup(layer, name) >= 0; });
+std::optional<BeautyChannels> FindBeautyChannels(const std::vector<std::string>& channels, std::string_view name,
+                                                 const std::string& requested) {
+    const auto layers = ColourLayers(channels);
+    const auto beauty = [](const std::string& layer, const std::array<std::string, 4>& rgba, bool byName) {
+        return BeautyChannels{layer, rgba[0], rgba[1], rgba[2], rgba[3], byName};
     };
-    std::map<std::string, std::array<std::string, 4>> layers;  // by name, so "" (the bare channels) comes first
-    for (const std::string& channel : channels) {
-        const auto [layer, suffix] = SplitChannel(channel);
-        const std::optional<int> component = ColourComponent(suffix);
-        if (component && !ofCryptomatte(layer)) layers[std::string(layer)][*component] = channel;
+    if (!requested.empty()) {
+        const auto found = layers.find(requested);
+        if (found != layers.end() && HasColour(found->second)) return beauty(requested, found->second, false);
+        std::string candidates;
+        for (const auto& [layer, rgba] : layers)
+            if (!layer.empty() && HasColour(rgba)) candidates += (candidates.empty() ? "'" : ", '") + layer + "'";
+        throw EInvalidImage("--beauty: no layer '" + requested + "' with red, green and blue" +
+                            (candidates.empty() ? std::string(" (the file has none)") : " (the file has " + candidates + ")"));
     }
-    for (const auto& [layer, rgba] : layers)
-        if (!rgba[0].empty() && !rgba[1].empty() && !rgba[2].empty()) return BeautyChannels{rgba[0], rgba[1], rgba[2], rgba[3]};
+    // The view layer's own picture, then the file's top level.
+    std::vector<std::string> preferred;
+    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos)
+        preferred.push_back(std::string(name.substr(0, dot)) + ".Combined");
+    preferred.emplace_back();
+    for (const std::string& layer : preferred) {
+        const auto found = layers.find(layer);
+        if (found != layers.end() && HasColour(found->second)) return beauty(layer, found->second, false);
+    }
+    for (const auto& [layer, rgba] : layers) {
+        const std::string lower = AsciiLower(layer);
+        if (HasColour(rgba) && (lower == "combined" || lower == "image" || lower == "beauty" || lower == "rgba"))
+            return beauty(layer, rgba, true);
+    }
     return std::nullopt;
+}
+
+std::string BeautyName(const BeautyChannels& beauty) {
+    if (!beauty.Layer.empty()) return beauty.Layer;
+    return beauty.Red + "," + beauty.Green + "," + beauty.Blue + (beauty.Alpha.empty() ? "" : "," + beauty.Alpha);
 }
 
 }  // namespace tessary

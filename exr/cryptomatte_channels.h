@@ -11,6 +11,9 @@ namespace tessary {
 // red/green/blue/alpha in any letter case; nothing for anything else.
 std::optional<int> ColourComponent(std::string_view suffix);
 
+// Whether `layer` is a rank group `name`NN of the Cryptomatte `name`.
+bool IsRankGroup(std::string_view layer, std::string_view name);
+
 // One rank of a Cryptomatte: the channels of its ID and of its coverage.
 struct RankChannels {
     std::string Id, Coverage;
@@ -26,13 +29,22 @@ std::vector<RankChannels> FindRankChannels(const std::vector<std::string>& chann
 // Depth.Z; nothing where the file has none.
 std::optional<std::string> FindDepthChannel(const std::vector<std::string>& channels, std::string_view name);
 
-// The beauty's channels: red, green, blue and alpha (alpha may be empty). The bare R, G, B (A)
-// channels, else the first layer by name with red, green and blue, leaving out the layers of
-// the Cryptomattes (`name`, and `name`NN, for each of `cryptomattes`).
+// The beauty: its layer ("" for the bare channels) and its red, green, blue and alpha channels
+// (alpha may be empty).
 struct BeautyChannels {
+    std::string Layer;
     std::string Red, Green, Blue, Alpha;
+    bool FoundByName = false;  // the last resort: a layer named as beauties often are
 };
-std::optional<BeautyChannels> FindBeautyChannels(const std::vector<std::string>& channels,
-                                                 const std::vector<std::string>& cryptomattes);
+
+// The picture of the Cryptomatte `name`'s own render: the layer `requested` where one is (raising
+// EInvalidImage where it lacks red, green or blue); else X.Combined for a Cryptomatte
+// X.CryptoObject; else the bare R, G, B (A); else a layer named Combined, Image, beauty or rgba
+// in any letter case. Never another pass (AO, depth, normals...): nothing where none of these is.
+std::optional<BeautyChannels> FindBeautyChannels(const std::vector<std::string>& channels, std::string_view name,
+                                                 const std::string& requested);
+
+// How a listing names the beauty: its layer, or its channels where they are bare.
+std::string BeautyName(const BeautyChannels& beauty);
 
 }  // namespace tessary

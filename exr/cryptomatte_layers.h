@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct CryptomatteId {
 struct CryptomatteSummary {
     std::vector<std::string> Available;  // every Cryptomatte of the file, by name
     std::string Chosen;
+    std::optional<std::string> Beauty;   // the layer that gives the colour, where one does
+    std::vector<std::string> Views;      // of a multi-view file, the default first
+    std::string View;                    // the view converted, "" for a plain file
     std::vector<CryptomatteId> Ids;
 };
 

@@ -9,6 +9,8 @@ namespace tessary {
 // What the user asks of an OpenEXR decode.
 struct ExrOptions {
     std::string Cryptomatte;    // the Cryptomatte to take; "" for the default
+    std::string Beauty;         // the layer that gives the colour; "" for the render's own
+    std::string View;           // of a multi-view file; "" for the default view
     bool LinearColour = false;  // colour kept in linear light
     LayerOrder Order = LayerOrder::Id;  // by coverage, or by the depth channel
 };

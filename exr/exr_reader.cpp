@@ -7,6 +7,7 @@
 #include "cryptomatte_channels.h"
 #include "cryptomatte_manifest.h"
 #include "exr_header_scan.h"
+#include "view_channels.h"
 #include "image_limits.h"
 #include "input_file.h"
 #include "progress.h"
@@ -20,6 +21,7 @@
 #include <ImfInputPart.h>
 #include <ImfMultiPartInputFile.h>
 #include <ImfPartType.h>
+#include <ImfStandardAttributes.h>
 #include <ImfStringAttribute.h>
 
 #include <algorithm>
@@ -114,29 +116,49 @@ std::string ReadWholeFile(const std::string& path) {
     return text;
 }
 
-CryptomatteManifest LoadManifest(const CryptomatteAttributes& c, const std::string& path, std::vector<std::string>& warnings) {
-    if (c.Manifest) return ParseManifest(*c.Manifest);
-    if (!c.ManifestFile) return {};
-    const std::optional<std::string> sidecar = SidecarManifestPath(path, *c.ManifestFile);
-    if (!sidecar) {
-        warnings.push_back("the Cryptomatte manifest is in a file beside the image, which standard input has not; "
-                           "layers are named by their IDs");
+// The chosen Cryptomatte's manifest, from its attribute or its sidecar file; a sidecar out of reach
+// is said in `warnings`, a fault in the manifest in its Fault, which names the manifest.
+ManifestReading LoadManifest(const CryptomatteAttributes& c, const std::string& path, std::vector<std::string>& warnings) {
+    std::string text;
+    std::string where = "the manifest of Cryptomatte '" + c.Name + "'";
+    if (c.Manifest) {
+        text = *c.Manifest;
+    } else if (!c.ManifestFile) {
         return {};
+    } else {
+        const std::optional<std::string> sidecar = SidecarManifestPath(path, *c.ManifestFile);
+        if (!sidecar) {
+            warnings.push_back("the Cryptomatte manifest is in a file beside the image, which standard input has not; "
+                               "layers are named by their IDs");
+            return {};
+        }
+        try {
+            text = ReadWholeFile(*sidecar);
+        } catch (const EInOutError& error) {
+            warnings.push_back("cannot read the Cryptomatte manifest '" + *sidecar + "': " +
+                               (error.Reason.empty() ? std::string(error.what()) : error.Reason) +
+                               "; layers are named by their IDs");
+            return {};
+        }
+        where += " ('" + *sidecar + "')";
     }
-    try {
-        return ParseManifest(ReadWholeFile(*sidecar));
-    } catch (const EInOutError& error) {
-        warnings.push_back("cannot read the Cryptomatte manifest '" + *sidecar + "': " +
-                           (error.Reason.empty() ? std::string(error.what()) : error.Reason) +
-                           "; layers are named by their IDs");
-        return {};
-    }
+    ManifestReading reading = ReadManifest(text);
+    if (!reading.Fault.empty()) reading.Fault = where + " is faulty: " + reading.Fault;
+    return reading;
+}
+
+// What a faulty manifest cost: how many of the image's IDs it leaves without a name.
+std::string FaultWarning(const ManifestReading& manifest, const std::vector<CryptomatteId>& ids) {
+    const auto unnamed = std::count_if(ids.begin(), ids.end(), [&](const CryptomatteId& id) { return !manifest.Names.contains(id.Id); });
+    return manifest.Fault + "; " +
+           (unnamed == 0 ? std::string("it names every ID of the image")
+                         : std::to_string(unnamed) + " of the image's " + std::to_string(ids.size()) + " IDs go by their hex digits");
 }
 
 // A channel to read: the part that holds it, and its band of rows.
 struct ChannelRead {
-    int Part = -1;
-    std::string Name;
+    std::string Name;  // without its view
+    FileChannel Source;
     std::vector<float> Band;
 };
 
@@ -151,6 +173,35 @@ PixelRect Window(const Imath::Box2i& box, const Imath::V2i& origin) {
             throw EInvalidImage("Damaged OpenEXR file: a window reaches " + std::to_string(edge) + " pixels from the display window's corner");
     return {static_cast<std::int32_t>(edges[0]), static_cast<std::int32_t>(edges[1]), static_cast<std::int32_t>(edges[2]),
             static_cast<std::int32_t>(edges[3])};
+}
+
+// Every channel of the file's flat parts; a deep part holds no picture to convert.
+std::vector<FileChannel> FileChannels(const Imf::MultiPartInputFile& file) {
+    std::vector<FileChannel> channels;
+    for (int part = 0; part < file.parts(); ++part) {
+        const Imf::Header& header = file.header(part);
+        if (header.hasType() && Imf::isDeepData(header.type())) continue;
+        const std::string partName = file.parts() > 1 && header.hasName() ? header.name() : "";
+        const std::string view = header.hasView() ? header.view() : "";
+        for (auto at = header.channels().begin(); at != header.channels().end(); ++at) {
+            const Imf::PixelType type = at.channel().type;
+            channels.push_back({at.name(), part, partName, view,
+                                type == Imf::HALF ? ChannelType::Half : type == Imf::UINT ? ChannelType::UInt : ChannelType::Float});
+        }
+    }
+    return channels;
+}
+
+std::vector<std::string> MultiViewOf(const Imf::Header& header) {
+    return Imf::hasMultiView(header) ? Imf::multiView(header) : std::vector<std::string>{};
+}
+
+// IDs are the bits of float32 values: any other type has already lost them.
+void CheckIdChannel(const std::string& cryptomatte, const FileChannel& channel) {
+    if (channel.Type == ChannelType::Float) return;
+    throw EInvalidImage("Cryptomatte '" + cryptomatte + "' stores its IDs in '" + channel.Name + "' as " +
+                        (channel.Type == ChannelType::Half ? "16-bit half float" : "32-bit integers") +
+                        ", which does not keep them: save Cryptomatte as 32-bit float");
 }
 
 class ExrDecode {
@@ -169,7 +220,7 @@ private:
     CryptomatteSummary& source_;
     MemoryStream stream_;
     Imf::MultiPartInputFile file_;
-    std::map<std::string, int> partOf_;  // every channel of the flat parts, by name
+    ViewChannels channels_;  // every channel of the flat parts in the view converted
     std::vector<ChannelRead> reads_;
     Imath::V2i origin_;  // the display window's corner: the canvas's (0, 0)
     PixelRect data_;
@@ -179,7 +230,7 @@ ChannelRead* ExrDecode::Channel(const std::string& name) {
     if (name.empty()) return nullptr;
     for (ChannelRead& read : reads_)
         if (read.Name == name) return &read;
-    reads_.push_back({partOf_.at(name), name, {}});
+    reads_.push_back({name, channels_.ByName.at(name), {}});
     return &reads_.back();
 }
 
@@ -190,7 +241,7 @@ void ExrDecode::ReadBand(std::int32_t top, std::int32_t rows) {
     std::map<int, Imf::FrameBuffer> buffers;
     for (ChannelRead& read : reads_) {
         read.Band.assign(size, 0.0F);
-        buffers[read.Part].insert(read.Name, Imf::Slice::Make(Imf::FLOAT, read.Band.data(), band));
+        buffers[read.Source.Part].insert(read.Source.Name, Imf::Slice::Make(Imf::FLOAT, read.Band.data(), band));
     }
     for (auto& [part, buffer] : buffers) {
         Imf::InputPart input(file_, part);
@@ -216,20 +267,22 @@ void ExrDecode::Run() {
     for (const CryptomatteAttributes& c : found) source_.Available.push_back(c.Name);
     source_.Chosen = chosen.Name;
 
-    std::vector<std::string> channels;
-    for (int part = 0; part < file_.parts(); ++part) {
-        const Imf::Header& header = file_.header(part);
-        if (header.hasType() && Imf::isDeepData(header.type())) continue;
-        for (auto at = header.channels().begin(); at != header.channels().end(); ++at)
-            if (partOf_.emplace(at.name(), part).second) channels.push_back(at.name());
-    }
-    const std::vector<RankChannels> ranks = FindRankChannels(channels, chosen.Name);
+    channels_ = ChannelsOfView(FileChannels(file_), MultiViewOf(file_.header(0)), options_.View, source_.Available);
+    source_.Views = channels_.Views;
+    source_.View = channels_.View;
+    const std::vector<RankChannels> ranks = FindRankChannels(channels_.Names, chosen.Name);
     if (ranks.empty())
         throw EInvalidImage("Cryptomatte '" + chosen.Name + "' has no rank channels (" + chosen.Name + "00.R and on)");
-    const std::optional<BeautyChannels> beauty = FindBeautyChannels(channels, source_.Available);
+    for (const RankChannels& rank : ranks) CheckIdChannel(chosen.Name, channels_.ByName.at(rank.Id));
+    const std::optional<BeautyChannels> beauty = FindBeautyChannels(channels_.Names, chosen.Name, options_.Beauty);
+    if (beauty) {
+        source_.Beauty = BeautyName(*beauty);
+        if (beauty->FoundByName)
+            s.Warnings.push_back("the picture is the layer '" + beauty->Layer + "', taken by its name; --beauty chooses another");
+    }
     std::optional<std::string> depth;
     if (options_.Order == LayerOrder::Depth) {
-        depth = FindDepthChannel(channels, chosen.Name);
+        depth = FindDepthChannel(channels_.Names, chosen.Name);
         if (!depth) throw EInvalidImage("--order=depth needs a depth channel (Z, depth.Z or a view layer's Depth.Z), which the file does not have");
     }
 
@@ -254,7 +307,7 @@ void ExrDecode::Run() {
     CheckImageSize(frame.Canvas.Width(), frame.Canvas.Height());
     bool first = true;
     for (const ChannelRead& read : reads_) {
-        const PixelRect window = Window(file_.header(read.Part).dataWindow(), origin_);
+        const PixelRect window = Window(file_.header(read.Source.Part).dataWindow(), origin_);
         frame.Data = first ? window
                            : PixelRect{std::min(frame.Data.Left, window.Left), std::min(frame.Data.Top, window.Top),
                                        std::max(frame.Data.Right, window.Right), std::max(frame.Data.Bottom, window.Bottom)};
@@ -296,7 +349,9 @@ void ExrDecode::Run() {
         }
         converter_.Link.ShowStepProgress(RoundProgress(100.0 * (top + rows - held.Top) / held.Height()));
     }
-    builder.Finish(LoadManifest(chosen, path_, s.Warnings));
+    const ManifestReading manifest = LoadManifest(chosen, path_, s.Warnings);
+    builder.Finish(manifest.Names);
+    if (!manifest.Fault.empty()) s.Warnings.push_back(FaultWarning(manifest, source_.Ids));
     // The Remainder, what no ID covers, stays at the bottom.
     if (depth) OrderLayers(s, LayerOrder::Depth, true);
 }

@@ -30,11 +30,11 @@ std::uint32_t MurmurHash3(std::string_view bytes, std::uint32_t seed) {
     return h ^ (h >> 16);
 }
 
-std::uint32_t CryptomatteId(std::string_view name) {
-    std::uint32_t id = MurmurHash3(name);
-    const std::uint32_t exponent = (id >> 23) & 0xFF;
-    if (exponent == 0 || exponent == 0xFF) id ^= 1U << 23;
-    return id;
+std::uint32_t CryptomatteIdOfHash(std::uint32_t hash) {
+    const std::uint32_t exponent = (hash >> 23) & 0xFF;
+    return exponent == 0 || exponent == 0xFF ? hash ^ (1U << 23) : hash;
 }
+
+std::uint32_t CryptomatteId(std::string_view name) { return CryptomatteIdOfHash(MurmurHash3(name)); }
 
 }  // namespace tessary

@@ -13,4 +13,7 @@ std::uint32_t MurmurHash3(std::string_view bytes, std::uint32_t seed = 0);
 // nor NaN.
 std::uint32_t CryptomatteId(std::string_view name);
 
+// The ID of a hash: `hash` with its float exponent moved off 0 and 255.
+std::uint32_t CryptomatteIdOfHash(std::uint32_t hash);
+
 }  // namespace tessary

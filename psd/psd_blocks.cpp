@@ -25,10 +25,10 @@ namespace {
 class BlockEmitter {
 public:
     explicit BlockEmitter(std::uint8_t* block) : cursor_(block) {}
-    BlockEmitter& Text(const char* text) {
-        const std::size_t length = std::strlen(text);
-        std::memcpy(cursor_, text, length);
-        cursor_ += length;
+    // All of the text's bytes, as its length counts them.
+    BlockEmitter& Text(std::string_view text) {
+        std::memcpy(cursor_, text.data(), text.size());
+        cursor_ += text.size();
         return *this;
     }
     BlockEmitter& Bytes(std::initializer_list<std::uint8_t> bytes) {
@@ -201,7 +201,7 @@ std::vector<std::uint8_t> NamedLayerRecord(const std::string& name, std::span<co
     std::vector<std::uint8_t> record(psd::kLayerRecordSize - 12 + nameBytes + luniBytes);
     BlockEmitter out(record.data());
     EmitLayerRecordStart(out, static_cast<std::uint32_t>(kMaskAndRanges + nameBytes + luniBytes));
-    out.Bytes({static_cast<std::uint8_t>(legacy.size())}).Text(legacy.c_str()).Zeros(nameBytes - 1 - legacy.size());
+    out.Bytes({static_cast<std::uint8_t>(legacy.size())}).Text(legacy).Zeros(nameBytes - 1 - legacy.size());
     out.Text("8BIM").Text("luni").U32(static_cast<std::uint32_t>(unicodeBytes)).U32(static_cast<std::uint32_t>(unicode.size()));
     for (const char16_t unit : unicode) out.U16(unit);
     std::copy(moreBlocks.begin(), moreBlocks.end(), record.end() - static_cast<std::ptrdiff_t>(moreBlocks.size()));

@@ -4,13 +4,23 @@
 
 namespace tessary {
 
+namespace {
+std::string PrintableName(std::string name) {
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20) c = '_';
+    return name;
+}
+}  // namespace
+
 std::string ObjectLayerName(int id) {
     char name[16];
     std::snprintf(name, sizeof name, "Object%04d", id);
     return name;
 }
 
-std::string UniqueName(const std::string& name, std::set<std::string>& taken) {
+
+std::string UniqueName(const std::string& wanted, std::set<std::string>& taken) {
+    const std::string name = PrintableName(wanted);
     std::string unique = name;
     for (int copy = 2; !taken.insert(unique).second; ++copy) unique = name + " (" + std::to_string(copy) + ")";
     return unique;

@@ -9,7 +9,9 @@ namespace tessary {
 // layer where the file names none.
 std::string ObjectLayerName(int id);
 
-// `name`, or where it is taken already `name (2)`, `name (3)` and on; takes the name it gives.
+// `name` with each control character (U+0000 to U+001F) made `_` (readers end a name at NUL,
+// and show the others as boxes or refuse them), or where that is taken already `name (2)`,
+// `name (3)` and on; takes the name it gives.
 std::string UniqueName(const std::string& name, std::set<std::string>& taken);
 
 // Whether `name` is one of the names that the fixed layer records carry (Background, Object

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+
 #include <string>
 #include <vector>
 
@@ -101,29 +104,55 @@ INSTANTIATE_TEST_SUITE_P(
 struct BeautyCase {
     const char* name;
     std::vector<std::string> channels;
+    std::string requested;              // --beauty
     std::vector<std::string> expected;  // red, green, blue, alpha; empty for none
+    bool byName = false;                // taken by the last resort, which a warning names
 };
 
 class BeautyChannelsTest : public ::testing::TestWithParam<BeautyCase> {};
 
-TEST_P(BeautyChannelsTest, BareChannelsFirstThenTheFirstColourLayer) {
-    const std::optional<BeautyChannels> beauty = FindBeautyChannels(GetParam().channels, {"cm", "crypto_object"});
+TEST_P(BeautyChannelsTest, TheCryptomattesOwnRenderIsThePicture) {
+    const std::optional<BeautyChannels> beauty = FindBeautyChannels(GetParam().channels, "Set.CryptoObject", GetParam().requested);
     std::vector<std::string> got;
     if (beauty) got = {beauty->Red, beauty->Green, beauty->Blue, beauty->Alpha};
     EXPECT_EQ(got, GetParam().expected);
+    EXPECT_EQ(beauty && beauty->FoundByName, GetParam().byName);
 }
+
+// Blender's passes of a view layer "Set", sorted by name as the file lists them.
+const std::vector<std::string> kSetPasses = {
+    "Set.AO.B", "Set.AO.G", "Set.AO.R", "Set.Combined.A", "Set.Combined.B", "Set.Combined.G", "Set.Combined.R",
+    "Set.CryptoObject00.A", "Set.CryptoObject00.B", "Set.CryptoObject00.G", "Set.CryptoObject00.R", "Set.Depth.Z",
+    "Set.Normal.X", "Set.Normal.Y", "Set.Normal.Z"};
 
 INSTANTIATE_TEST_SUITE_P(
     Layers, BeautyChannelsTest,
     ::testing::Values(
-        BeautyCase{"Bare", {"A", "B", "G", "R", "diffuse.R", "diffuse.G", "diffuse.B"}, {"R", "G", "B", "A"}},
-        BeautyCase{"FirstLayerByName", {"z.R", "z.G", "z.B", "diffuse.red", "diffuse.green", "diffuse.blue"},
-                   {"diffuse.red", "diffuse.green", "diffuse.blue", ""}},
-        BeautyCase{"CryptomattePreviewsAreNoBeauty",
-                   {"cm.R", "cm.G", "cm.B", "cm00.R", "cm00.G", "cm00.B", "crypto_object.red", "crypto_object.green", "crypto_object.blue"},
-                   {}},
-        BeautyCase{"WithoutBlue", {"R", "G", "A"}, {}}),
+        BeautyCase{"ViewLayersCombinedBeforeItsOtherPasses", kSetPasses, "",
+                   {"Set.Combined.R", "Set.Combined.G", "Set.Combined.B", "Set.Combined.A"}},
+        BeautyCase{"NotAnotherViewLayersCombined",
+                   {"Characters.Combined.R", "Characters.Combined.G", "Characters.Combined.B", "R", "G", "B"}, "", {"R", "G", "B", ""}},
+        BeautyCase{"BareChannels", {"A", "B", "G", "R", "diffuse.R", "diffuse.G", "diffuse.B"}, "", {"R", "G", "B", "A"}},
+        BeautyCase{"ALayerNamedAsBeautiesAre", {"AO.R", "AO.G", "AO.B", "image.red", "image.green", "image.blue"}, "",
+                   {"image.red", "image.green", "image.blue", ""}, true},
+        BeautyCase{"NeverAUtilityPass",
+                   {"Set.AO.R", "Set.AO.G", "Set.AO.B", "Set.Normal.R", "Set.Normal.G", "Set.Normal.B", "diffuse.R", "diffuse.G",
+                    "diffuse.B", "Set.CryptoObject00.R", "Set.CryptoObject00.G", "Set.CryptoObject00.B"},
+                   "", {}},
+        BeautyCase{"AskedFor", kSetPasses, "Set.AO", {"Set.AO.R", "Set.AO.G", "Set.AO.B", ""}},
+        BeautyCase{"WithoutBlue", {"R", "G", "A"}, "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BeautyChannelsTest, ALayerAskedForMustHoldColour) {
+    for (const char* asked : {"Set.Depth", "Set.Normal", "Nothing"}) {
+        try {
+            FindBeautyChannels(kSetPasses, "Set.CryptoObject", asked);
+            ADD_FAILURE() << asked;
+        } catch (const EInvalidImage& error) {
+            EXPECT_NE(std::string(error.what()).find("'Set.AO', 'Set.Combined', 'Set.CryptoObject00'"), std::string::npos) << error.what();
+        }
+    }
+}
 
 struct FitCase {
     const char* name;
@@ -157,18 +186,62 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ManifestTest, NamesComeByIdWithTheirEscapesResolved) {
-    const CryptomatteManifest manifest =
-        ParseManifest(R"({"name containing a \"quote\"  ":"af8bfa09","name_containing\/slash":"B0A04231","\u0440\u0430":"00000001"})");
-    ASSERT_EQ(manifest.size(), 3U);
-    EXPECT_EQ(manifest.at(0xaf8bfa09), "name containing a \"quote\"  ");
-    EXPECT_EQ(manifest.at(0xb0a04231), "name_containing/slash");
-    EXPECT_EQ(manifest.at(1), "\xd1\x80\xd0\xb0");
+    const ManifestReading reading =
+        ReadManifest(R"({"name containing a \"quote\"  ":"af8bfa09","name_containing\/slash":"B0A04231","\u0440\u0430":"12345678"})");
+    EXPECT_EQ(reading.Fault, "");
+    ASSERT_EQ(reading.Names.size(), 3U);
+    EXPECT_EQ(reading.Names.at(0xaf8bfa09), "name containing a \"quote\"  ");
+    EXPECT_EQ(reading.Names.at(0xb0a04231), "name_containing/slash");
+    EXPECT_EQ(reading.Names.at(0x12345678), "\xd1\x80\xd0\xb0");
 }
 
-TEST(ManifestTest, TextThatIsNoManifestIsRefused) {
-    for (const char* text : {"", "{\"a\":", "[\"a\"]", "{\"a\":12}", "{\"a\":\"12\"}", "{\"a\":\"1234567g\"}"})
-        EXPECT_THROW(ParseManifest(text), EInvalidImage) << text;
+struct ManifestCase {
+    const char* name;
+    std::string text;
+    std::map<std::uint32_t, std::string> expected;
+    std::string fault;  // "" for a sound manifest
+};
+
+class ManifestFaultTest : public ::testing::TestWithParam<ManifestCase> {};
+
+TEST_P(ManifestFaultTest, WhatCanBeMatchedIsKeptAndTheFaultSaid) {
+    const ManifestReading reading = ReadManifest(GetParam().text);
+    const std::map<std::uint32_t, std::string> names(reading.Names.begin(), reading.Names.end());
+    EXPECT_EQ(names, GetParam().expected);
+    EXPECT_EQ(reading.Fault, GetParam().fault);
 }
+
+// IDs of names by the Cryptomatte hash, worked out apart from the code under test.
+const std::uint32_t kPipe = CryptomatteId("Pipe 3/4\" copper"), kGloss = CryptomatteId("D:\\lib\\paint\\red gloss");
+
+std::string Hex(std::uint32_t id) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", id);
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ManifestFaultTest,
+    ::testing::Values(
+        ManifestCase{"UnescapedQuotesAndBackslashes",
+                     "{\"Pipe 3/4\" copper\":\"" + Hex(kPipe) + "\",\"D:\\lib\\paint\\red gloss\":\"" + Hex(kGloss) + "\"}",
+                     {{kPipe, "Pipe 3/4\" copper"}, {kGloss, "D:\\lib\\paint\\red gloss"}},
+                     "it is not valid JSON (at byte 13); read entry by entry, it gave 2 names"},
+        ManifestCase{"CutShort", "{\"rect_[_top\":\"c1fa3f1f\",\"sphere_?_2\":\"86de", {{0xc1fa3f1f, "rect_[_top"}},
+                     "it is not valid JSON (at byte 44); read entry by entry, it gave 1 name"},
+        ManifestCase{"NamesThatDoNotHashToTheirIds", "{\"a\"b\":\"00000001\", \"rect_[_top\" : \"c1fa3f1f\" }",
+                     {{0xc1fa3f1f, "rect_[_top"}},
+                     "it is not valid JSON (at byte 5); read entry by entry, it gave 1 name, and 1 name does not hash to the ID given"},
+        ManifestCase{"Empty", "", {}, "it is empty"},
+        ManifestCase{"NotAnObject", "[\"a\"]", {}, "it is not a JSON object"},
+        ManifestCase{"NotJsonAtAll", "name = 0x1234", {}, "it is not valid JSON (at byte 2); read entry by entry, it gave 0 names"},
+        ManifestCase{"ValuesThatAreNoIds", R"({"a":12,"b":"1234567g","rect_[_top":"c1fa3f1f"})", {{0xc1fa3f1f, "rect_[_top"}},
+                     "2 names have no ID in hex"},
+        ManifestCase{"LeadingZerosLeftOut", R"({"a":"c1fa3f1","b":"C1FA3F1F"})", {{0x0c1fa3f1, "a"}, {0xc1fa3f1f, "b"}}, ""},
+        // The hash of "Background" has exponent bits 255: some writers give it as is, the pixels
+        // the ID (bit 23 flipped).
+        ManifestCase{"RawHashes", R"({"Background":"7fa66d84","tiny":"00000001"})", {{0x7f266d84, "Background"}, {0x00800001, "tiny"}}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ManifestTest, SidecarLiesBesideTheImage) {
     EXPECT_EQ(SidecarManifestPath("shots/a.exr", "a.json"), "shots/a.json");

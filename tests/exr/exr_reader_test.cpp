@@ -173,8 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"NoRanks", {{"cryptomatte/abc1234/name", "other"}}, "no rank channels"},
                       RefusalCase{"SidecarAbove",
                                   {{"cryptomatte/abc1234/manifest", ""}, {"cryptomatte/abc1234/manif_file", "../names.json"}},
-                                  "relative path"},
-                      RefusalCase{"BadManifest", {{"cryptomatte/abc1234/manifest", "{\"ball\""}}, "not valid JSON"}),
+                                  "relative path"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // More objects than a PSD's layers can hold, one pixel each, are refused as in an RLA file.
