@@ -1,10 +1,10 @@
 # bash completion for tessary-convert                              -*- shell-script -*-
 
-# The Cryptomatte layers of the renders already named on the line, one a line, as the
-# converter's JSON listing gives them under "cryptomattes".
-_tessary_convert_cryptomattes()
+# What the converter's JSON listing of the renders already named on the line gives under KEY
+# ("cryptomattes", "views"), one a line.
+_tessary_convert_listed()
 {
-    local command=$1 word line list name
+    local key=$1 command=$2 word line list name
     local -a files=()
     for word in "${words[@]:1}"; do
         [[ ${word,,} == *.@(exr|rla|rpf) && -f $word ]] && files+=("$word")
@@ -12,10 +12,10 @@ _tessary_convert_cryptomattes()
     ((${#files[@]})) || return
     # A JSON string: anything but a quote or backslash, or a backslash and what it escapes.
     local string='"(([^"\\]|\\.)*)"'
-    local key='"cryptomattes"[[:space:]]*:[[:space:]]*\[(([^]"]|'$string')*)\]'
+    local field='"'$key'"[[:space:]]*:[[:space:]]*\[(([^]"]|'$string')*)\]'
     local item='^[[:space:],]*'$string'(.*)$'
     while IFS= read -r line; do
-        [[ $line =~ $key ]] || continue
+        [[ $line =~ $field ]] || continue
         list=${BASH_REMATCH[1]}
         while [[ $list =~ $item ]]; do
             name=${BASH_REMATCH[1]}
@@ -65,11 +65,14 @@ _tessary_convert()
             COMPREPLY=($(compgen -W 'none material' -- "$cur"))
             return
             ;;
-        --cryptomatte)
+        --cryptomatte | --view)
             local name
             while IFS= read -r name; do
                 [[ $name == "$cur"* ]] && COMPREPLY+=("$name")
-            done < <(_tessary_convert_cryptomattes "$1")
+            done < <(_tessary_convert_listed "${prev#--}s" "$1")
+            return
+            ;;
+        --beauty)
             return
             ;;
     esac

@@ -82,13 +82,14 @@ TEST(ParseArguments, UsageErrors) {
 TEST(ParseArguments, HelpListsEveryLongOption) {
     for (const char* option : {"--output", "--output-dir", "--force-background", "--compact", "--jobs", "--list", "--format",
                                "--id-channel", "--depth", "--premultiplied", "--edges", "--no-depth-channel", "--group",
-                               "--quiet", "--help", "--version", "--cryptomatte", "--linear"}) {
+                               "--quiet", "--help", "--version", "--cryptomatte", "--beauty", "--view", "--linear"}) {
         EXPECT_NE(std::string(kUsageText).find(option), std::string::npos) << option;
         const bool takesValue = std::string(option) == "--output" || std::string(option) == "--output-dir" ||
                                 std::string(option) == "--jobs" || std::string(option) == "--format" ||
                                 std::string(option) == "--id-channel" || std::string(option) == "--depth" ||
                                 std::string(option) == "--edges" || std::string(option) == "--group" ||
-                                std::string(option) == "--cryptomatte";
+                                std::string(option) == "--cryptomatte" || std::string(option) == "--beauty" ||
+                                std::string(option) == "--view";
         if (!takesValue) {
             EXPECT_NO_THROW(ParseArguments({option, "a.rla"})) << option;
         }

@@ -257,7 +257,7 @@ class SyntheticTest(unittest.TestCase):
                 self.assertIn(message, result.stderr.decode())
                 self.assertFalse(os.path.exists(os.path.join(folder, "out.psd")))
 
-    def test_rla_options_are_named_once_as_doing_nothing(self):
+    def test_options_of_the_other_format_are_named_once_as_doing_nothing(self):
         ranks = [(self.ids("cup"), one_pixel_row([1]))]
         with tempfile.TemporaryDirectory() as folder:
             source = os.path.join(folder, "in.exr")
@@ -297,10 +297,10 @@ class ListTest(unittest.TestCase):
         ids = json.loads(self.listing("--format=json"))["ids"]
         text = self.listing().splitlines()
         self.assertIn("crypto_asset, crypto_material, crypto_object", text[1])
-        self.assertEqual(text[2], "  order: coverage (the largest at the bottom)")
+        self.assertEqual(text[2:4], ["  beauty: R,G,B,A", "  order: coverage (the largest at the bottom)"])
         rows = [line.split("\t") for line in self.listing("--format=tsv").splitlines()]
         self.assertEqual(rows[0], ["file", "width", "height", "cryptomatte", "id", "coverage", "name"])
-        for entry, line, row in zip(ids, text[3:], rows[1:]):
+        for entry, line, row in zip(ids, text[4:], rows[1:]):
             self.assertEqual(line, "  %s: %s pixels (%s)" % (entry["id"], row[5], entry["name"]))
             self.assertEqual(row[3:], ["crypto_object", entry["id"], row[5], entry["name"]])
             self.assertAlmostEqual(float(row[5]), entry["coverage"])

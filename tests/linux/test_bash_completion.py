@@ -10,12 +10,12 @@ CONVERT = os.environ["TESSARY_CONVERT"]
 COMPLETION = os.environ["TESSARY_COMPLETION"]
 COMPLETION_LIBRARY = "/usr/share/bash-completion/bash_completion"
 
-# Stands in for a converter that lists Cryptomatte layers: a line per input, the key only for
-# EXR files, one name holding a bracket and an escaped quote.
+# Stands in for a converter that lists Cryptomatte layers and views: a line per input, the keys
+# only for EXR files, one name holding a bracket and an escaped quote.
 LISTING_STUB = r"""#!/bin/sh
 for input; do
     case "$input" in
-        *.exr) printf '%s\n' '{"file": "z.exr", "width": 4, "cryptomattes": ["CryptoObject", "CryptoMaterial", "Odd ]\"name"], "ids": []}' ;;
+        *.exr) printf '%s\n' '{"file": "z.exr", "width": 4, "cryptomattes": ["CryptoObject", "CryptoMaterial", "Odd ]\"name"], "views": ["left", "right"], "ids": []}' ;;
         *.rla) printf '%s\n' '{"file": "x.rla", "width": 4, "ids": [{"id": 1, "name": "cryptomattes"}]}' ;;
     esac
 done
@@ -60,6 +60,9 @@ CASES = [
     ("x.rla z.exr --cryptomatte=Crypto", True, {"CryptoObject", "CryptoMaterial"}, False),
     ("x.rla --cryptomatte=", True, set(), False),
     ("missing.exr --cryptomatte=", True, set(), False),
+    ("z.exr --view=", True, {"left", "right"}, False),
+    ("z.exr --view r", True, {"right"}, False),
+    ("z.exr --beauty=", True, set(), False),
 ]
 
 
