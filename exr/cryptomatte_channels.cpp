@@ -80,7 +80,7 @@ std::optional<std::string> FindDepthChannel(const std::vector<std::string>& chan
 }
 
 std::optional<BeautyChannels> FindBeautyChannels(const std::vector<std::string>& channels, std::string_view name,
-                                                 const std::string& requested) {
+                                                 const std::vector<std::string>& cryptomattes, const std::string& requested) {
     const auto layers = ColourLayers(channels);
     const auto beauty = [](const std::string& layer, const std::array<std::string, 4>& rgba, bool byName) {
         return BeautyChannels{layer, rgba[0], rgba[1], rgba[2], rgba[3], byName};
@@ -90,7 +90,10 @@ std::optional<BeautyChannels> FindBeautyChannels(const std::vector<std::string>&
         if (found != layers.end() && HasColour(found->second)) return beauty(requested, found->second, false);
         std::string candidates;
         for (const auto& [layer, rgba] : layers)
-            if (!layer.empty() && HasColour(rgba)) candidates += (candidates.empty() ? "'" : ", '") + layer + "'";
+            if (!layer.empty() && HasColour(rgba) && std::none_of(cryptomattes.begin(), cryptomattes.end(), [&](const std::string& c) {
+                    return IsRankGroup(layer, c);
+                }))
+                candidates += (candidates.empty() ? "'" : ", '") + layer + "'";
         throw EInvalidImage("--beauty: no layer '" + requested + "' with red, green and blue" +
                             (candidates.empty() ? std::string(" (the file has none)") : " (the file has " + candidates + ")"));
     }

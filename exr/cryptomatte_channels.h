@@ -38,11 +38,12 @@ struct BeautyChannels {
 };
 
 // The picture of the Cryptomatte `name`'s own render: the layer `requested` where one is (raising
-// EInvalidImage where it lacks red, green or blue); else X.Combined for a Cryptomatte
-// X.CryptoObject; else the bare R, G, B (A); else a layer named Combined, Image, beauty or rgba
-// in any letter case. Never another pass (AO, depth, normals...): nothing where none of these is.
+// EInvalidImage where it lacks red, green or blue, and naming the layers that could be, the
+// rank groups of `cryptomattes` left out); else X.Combined for a Cryptomatte X.CryptoObject;
+// else the bare R, G, B (A); else a layer named Combined, Image, beauty or rgba in any letter
+// case. Never another pass (AO, depth, normals...): nothing where none of these is.
 std::optional<BeautyChannels> FindBeautyChannels(const std::vector<std::string>& channels, std::string_view name,
-                                                 const std::string& requested);
+                                                 const std::vector<std::string>& cryptomattes, const std::string& requested);
 
 // How a listing names the beauty: its layer, or its channels where they are bare.
 std::string BeautyName(const BeautyChannels& beauty);

@@ -274,7 +274,7 @@ void ExrDecode::Run() {
     if (ranks.empty())
         throw EInvalidImage("Cryptomatte '" + chosen.Name + "' has no rank channels (" + chosen.Name + "00.R and on)");
     for (const RankChannels& rank : ranks) CheckIdChannel(chosen.Name, channels_.ByName.at(rank.Id));
-    const std::optional<BeautyChannels> beauty = FindBeautyChannels(channels_.Names, chosen.Name, options_.Beauty);
+    const std::optional<BeautyChannels> beauty = FindBeautyChannels(channels_.Names, chosen.Name, source_.Available, options_.Beauty);
     if (beauty) {
         source_.Beauty = BeautyName(*beauty);
         if (beauty->FoundByName)

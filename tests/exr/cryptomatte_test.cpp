@@ -112,7 +112,7 @@ struct BeautyCase {
 class BeautyChannelsTest : public ::testing::TestWithParam<BeautyCase> {};
 
 TEST_P(BeautyChannelsTest, TheCryptomattesOwnRenderIsThePicture) {
-    const std::optional<BeautyChannels> beauty = FindBeautyChannels(GetParam().channels, "Set.CryptoObject", GetParam().requested);
+    const std::optional<BeautyChannels> beauty = FindBeautyChannels(GetParam().channels, "Set.CryptoObject", {"Set.CryptoObject"}, GetParam().requested);
     std::vector<std::string> got;
     if (beauty) got = {beauty->Red, beauty->Green, beauty->Blue, beauty->Alpha};
     EXPECT_EQ(got, GetParam().expected);
@@ -146,10 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BeautyChannelsTest, ALayerAskedForMustHoldColour) {
     for (const char* asked : {"Set.Depth", "Set.Normal", "Nothing"}) {
         try {
-            FindBeautyChannels(kSetPasses, "Set.CryptoObject", asked);
+            FindBeautyChannels(kSetPasses, "Set.CryptoObject", {"Set.CryptoObject"}, asked);
             ADD_FAILURE() << asked;
         } catch (const EInvalidImage& error) {
-            EXPECT_NE(std::string(error.what()).find("'Set.AO', 'Set.Combined', 'Set.CryptoObject00'"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("(the file has 'Set.AO', 'Set.Combined')"), std::string::npos) << error.what();
         }
     }
 }
