@@ -136,6 +136,7 @@ std::string CensusReport(const std::string& input, const ConversionState& state,
         report = input + ": " + width + " x " + height + " pixels, " + std::to_string(counts.size()) +
                  (counts.size() == 1 ? " object ID\n" : " object IDs\n");
         if (!layout.empty()) report += "  layout: " + layout + "\n";
+        if (!source.IdChoice.empty()) report += "  ids: " + source.IdChoice + "\n";
         if (overscan) report += "  overscan: " + overscanColumns + " columns, " + overscanRows + " rows outside the frame\n";
         report += "  order: " + extras.OrderText + "\n";
         if (source.Layout && source.Layout->Writer == "3ds Max")
@@ -156,6 +157,7 @@ std::string CensusReport(const std::string& input, const ConversionState& state,
                       ", \"pixels\": " + std::to_string(counts[i].Pixels) + ", \"name\": " + JsonString(counts[i].Name) +
                       ", \"depth\": " + (std::isnan(counts[i].Depth) ? std::string("null") : DepthText(counts[i].Depth)) + "}";
         report += "], \"layout\": " + JsonString(layout);
+        report += ", \"id_choice\": " + (source.IdChoice.empty() ? std::string("null") : JsonString(source.IdChoice));
         if (overscan) report += ", \"overscan\": {\"columns\": " + overscanColumns + ", \"rows\": " + overscanRows + "}";
         report += extras.Json;
         report += "}\n";

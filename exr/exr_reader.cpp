@@ -349,6 +349,8 @@ void ExrDecode::Run() {
         }
         converter_.Link.ShowStepProgress(RoundProgress(100.0 * (top + rows - held.Top) / held.Height()));
     }
+    // The bar is left empty after a decode, as the RLA reader leaves it.
+    converter_.Link.ShowStepProgress(0);
     const ManifestReading manifest = LoadManifest(chosen, path_, s.Warnings);
     builder.Finish(manifest.Names);
     if (!manifest.Fault.empty()) s.Warnings.push_back(FaultWarning(manifest, source_.Ids));

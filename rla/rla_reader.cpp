@@ -1,5 +1,7 @@
 #include "rla_reader.h"
 
+#include "id_channel_choice.h"
+
 #include "converter.h"
 #include "edge_split.h"
 #include "image_limits.h"
@@ -20,7 +22,12 @@ static_assert(static_cast<int>(kPictureSlots) == static_cast<int>(kExtraRow));
 
 void DecodeImage(Converter& converter, const RlaOptions& options, RlaSource* source) {
     RlaSource description;
-    RlaReader(converter.FileBuffer, options, converter.Link, converter.State, source ? *source : description).DecodeImage();
+    RlaSource& found = source ? *source : description;
+    const IdChannelChoice choice = ChooseIdChannel(converter.FileBuffer, options);
+    RlaOptions chosen = options;
+    chosen.IdRequest = choice.Request;
+    RlaReader(converter.FileBuffer, chosen, converter.Link, converter.State, found).DecodeImage();
+    found.IdChoice = choice.Why;
 }
 
 void RlaReader::RaiseRowPastEnd() const {

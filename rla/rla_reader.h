@@ -27,11 +27,13 @@ namespace tessary {
 struct RlaSource {
     std::optional<RlaLayout> Layout;
     bool EdgesSplit = false;
+    std::string IdChoice;  // where the reader chose the ID channel: which, and why
 };
 
 // Decodes the converter's FileBuffer, which holds a whole file that passed the format test, into
 // its State as `options` ask, and says what the file was in `source` when given. A header that declares a layout
-// drives the decoding; otherwise every row holds six one-byte blocks. A file that cannot be read
+// drives the decoding; otherwise every row holds six one-byte blocks. Where the user names no ID
+// channel, ChooseIdChannel does. A file that cannot be read
 // within its bytes raises EInvalidImage.
 void DecodeImage(Converter& converter, const RlaOptions& options = {}, RlaSource* source = nullptr);
 

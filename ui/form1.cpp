@@ -66,19 +66,40 @@ void TForm1::LoadChosenFile() {
         decoded = true;
         ShowLoaded(fileName);
     };
+    RenderSource source;
     try {
-        RunCommandWork([&] { outcome = LoadRlaFile(converter_, fileName, LoadSteps{afterRead, afterDecode}); });
+        RunCommandWork([&] { outcome = LoadRlaFile(converter_, fileName, LoadSteps{afterRead, afterDecode}, {}, &source); });
     } catch (Exception& error) {
         if (read && !decoded) Edit1->SetText(fileName);
         if (error.Path.empty()) error.Path = fileName;
         throw;
     }
     if (outcome == LoadOutcome::Unsupported) return ShowUnsupported();
-    // What the command line warns of, such as a file with no object IDs giving one layer.
-    if (converter_.State.Warnings.empty()) return;
+    loadedSource_ = source;
+    // What the command line warns of, such as a file with no object IDs giving one layer, and
+    // which ID channel the layers come from where the file offered a choice.
+    std::vector<std::string> notes = converter_.State.Warnings;
+    if (const auto* rla = std::get_if<RlaSource>(&source); rla && !rla->IdChoice.empty())
+        notes.push_back("the layers come from 3ds Max's " + rla->IdChoice);
+    ShowNotes(fileName, notes);
+}
+
+void TForm1::ShowNotes(const std::string& fileName, const std::vector<std::string>& notes) {
+    if (notes.empty()) return;
     std::string text = "'" + fileName + "'";
-    for (const std::string& warning : converter_.State.Warnings) text.append("\n").append(SentenceCase(warning)).append(".");
+    for (const std::string& note : notes) text.append("\n").append(SentenceCase(note)).append(".");
     Application->ShowInformation(text);
+}
+
+// The check box makes object 0's layer the picture; a render without one has nothing for it to do.
+std::optional<std::string> TForm1::OptionWithoutEffect() const {
+    if (!CheckBox1->Checked()) return std::nullopt;
+    std::string option = CheckBox1->Caption();
+    option.insert(option.begin(), '\'');
+    option += "' changes nothing here: ";
+    if (std::holds_alternative<CryptomatteSummary>(loadedSource_)) return option + "a Cryptomatte image has no background object";
+    if (!converter_.State.HasObjectZero) return option + "the render has no object 0";
+    return std::nullopt;
 }
 
 // The save command; it leaves the window loaded whatever happens, so the image can be saved again.
@@ -108,6 +129,14 @@ void TForm1::Button4Click(TComponent*) {
         ProgressBar2->SetPosition(0);
         throw;
     }
+    // The bars are back at 0 after any save: the field says that this one was written.
+    Edit1->SetText("Saved '" + path.substr(FolderPartOf(path).size()) + "': " + LayerCount() + ".");
+    if (const std::optional<std::string> note = OptionWithoutEffect()) ShowNotes(loadedFile_, {*note});
+}
+
+std::string TForm1::LayerCount() const {
+    const std::size_t layers = converter_.State.ObjectIdList.size();
+    return std::to_string(layers) + (layers == 1 ? " layer" : " layers");
 }
 
 void TForm1::ShowLoading(const std::string& fileName) {
@@ -126,7 +155,7 @@ void TForm1::ShowLoaded(const std::string& fileName) {
     loadedFile_ = fileName;
     Button4->SetEnabled(true);
     Edit1->SetEnabled(true);
-    Edit1->SetText(fileName);
+    Edit1->SetText("Loaded '" + fileName.substr(FolderPartOf(fileName).size()) + "': " + LayerCount() + ".");
 }
 
 void TForm1::ShowStepProgress(int position) { ProgressBar1->SetPosition(position); }

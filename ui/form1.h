@@ -14,6 +14,11 @@
 #include "compact_psd_writer.h"
 #include "psd_writer.h"
 #include "conversion_link.h"
+#include "rla_loader.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tessary {
 
@@ -57,11 +62,16 @@ private:
     void ShowLoading(const std::string& fileName);
     void ShowUnsupported();
     void ShowLoaded(const std::string& fileName);
+    // One information box for what the user should know of `fileName`, each note a sentence.
+    void ShowNotes(const std::string& fileName, const std::vector<std::string>& notes);
+    std::optional<std::string> OptionWithoutEffect() const;
+    std::string LayerCount() const;  // "12 layers": what a save of the loaded render holds
 
     Converter converter_{*this};
     PsdWriter writer_{converter_};  // its row buffers serve every save
     CompactPsdWriter compactWriter_{converter_};  // for images whose full layers a PSD cannot hold
     std::string loadedFile_;                      // the render being converted
+    RenderSource loadedSource_;                   // and what it was
 };
 
 // The one main window, stored by start-up.

@@ -1,7 +1,9 @@
 #include "file_dialog_settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace tessary::widgets {
 
@@ -19,10 +21,16 @@ QStringList QtNameFilters(const QString& filter) {
 }
 
 QString StartFolder(const QString& initialDir) {
-    if (initialDir.isEmpty()) return QDir::currentPath();
-    const QFileInfo named(QDir::current(), QString(initialDir).replace(QLatin1Char('\\'), QLatin1Char('/')));
-    const QString path = QDir::cleanPath(named.absoluteFilePath());
-    return named.isDir() ? path : QFileInfo(path).absolutePath();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString fallback = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+    if (initialDir.isEmpty()) return fallback;
+    const QString name = QString(initialDir).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::isRelativePath(name)) {
+        const QFileInfo beside(QDir(QCoreApplication::applicationDirPath()), name);
+        return beside.isDir() ? QDir::cleanPath(beside.absoluteFilePath()) : fallback;
+    }
+    const QFileInfo named(name);
+    return named.isDir() ? QDir::cleanPath(name) : named.absolutePath();
 }
 
 }  // namespace tessary::widgets

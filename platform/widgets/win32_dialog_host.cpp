@@ -5,6 +5,9 @@
 
 #include <windows.h>
 #include <commdlg.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+#include <shlwapi.h>
 
 namespace tessary::widgets {
 
@@ -20,15 +23,43 @@ std::wstring SystemFilter(const std::string& filter) {
     return pairs + std::wstring(2, L'\0');
 }
 
+bool IsFolder(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring FolderHolding(const std::wstring& path) {
+    const auto separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+}
+
+std::wstring ProgramFolder() {
+    std::wstring path(32768, L'\0');
+    path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return FolderHolding(path);
+}
+
+std::wstring PicturesFolder() {
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &path))) folder = path;
+    ::CoTaskMemFree(path);
+    return folder;
+}
+
 // The folder a dialog opens in: a name that is not an existing folder stands for the folder
-// holding it; a relative name is taken from the current folder.
+// holding it. A relative name (the form's "..\Images") is taken from the program's folder, never
+// the working one, which a Start menu shortcut sets elsewhere; where it names no folder there,
+// and for no name, the user's Pictures folder.
 std::wstring StartFolder(const std::string& initialDir) {
-    if (initialDir.empty()) return {};
-    std::wstring full = FullPathName(WideName(initialDir));
-    const DWORD attributes = ::GetFileAttributesW(full.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return full;
-    const auto separator = full.find_last_of(L"\\/");
-    return separator == std::wstring::npos ? std::wstring() : full.substr(0, separator);
+    if (initialDir.empty()) return PicturesFolder();
+    const std::wstring name = WideName(initialDir);
+    if (::PathIsRelativeW(name.c_str())) {
+        const std::wstring beside = FullPathName(ProgramFolder() + L"\\" + name);
+        return IsFolder(beside) ? beside : PicturesFolder();
+    }
+    const std::wstring full = FullPathName(name);
+    return IsFolder(full) ? full : FolderHolding(full);
 }
 
 }  // namespace

@@ -354,5 +354,44 @@ class ReaderCasesTest(unittest.TestCase):
                 self.assertTrue(np.array_equal(got, want))
 
 
+class IdChannelChoiceTest(unittest.TestCase):
+    """3ds Max leaves every object at object ID 0 unless the artist tags it, while a file that
+    names its nodes gives each its node ID: of a file with both and the names, the converter (and
+    the window, which decodes the same way) takes the channel that gives more layers, and the
+    listing says which and why."""
+
+    NAMES = ("Floor", "Chair", "Table")
+
+    def render(self, folder, objects):
+        scene = make_scene(Layout(letters="ILD"), 24, 16, object_ids=(NO_NODE, 0, 1, 2), names=self.NAMES)
+        scene.extras["O"] = objects(scene.extras["I"].astype(np.int64)).astype(np.uint16)
+        path = os.path.join(folder, "shot.rpf")
+        with open(path, "wb") as f:
+            f.write(build(Layout(letters="OILD"), scene).tobytes())
+        return path
+
+    def test_the_channel_with_more_layers(self):
+        untagged = lambda nodes: np.zeros_like(nodes)  # noqa: E731
+        # Every node tagged, and the floor split in two: more objects than nodes.
+        tagged = lambda nodes: np.where(nodes == NO_NODE, 0, nodes + 1) + 9 * ((nodes == 0) & (np.arange(24) < 12))  # noqa: E731
+        cases = [
+            ("untagged objects", untagged, [], {"Background", *self.NAMES},
+             "node render IDs (I): the named nodes give 4 layers, the object IDs 1 layer"),
+            ("untagged objects, object IDs asked for", untagged, ["--id-channel=object"], {"Background"}, None),
+            ("tagged objects", tagged, [], {"Background", "Object0001", "Object0002", "Object0003", "Object0010"},
+             "object IDs (O): they give 5 layers, the named node IDs 4 layers"),
+        ]
+        for what, objects, options, layers, why in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as folder:
+                path = self.render(folder, objects)
+                result = run("-q", *options, path)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual({layer.name for layer in PSDImage.open(path[:-4] + ".psd")}, layers)
+                listing = run("--list", "--format=json", *options, path)
+                self.assertEqual(json.loads(listing.stdout)["id_choice"], why)
+                text = run("--list", *options, path).stdout
+                self.assertEqual("  ids: %s\n" % why in text, why is not None, text)
+
+
 if __name__ == "__main__":
     unittest.main()

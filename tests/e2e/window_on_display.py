@@ -15,6 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from psd_expectations import assert_psd_shows  # noqa: E402
+from psd_tools import PSDImage  # noqa: E402
 from x_display import differing_share  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
 from x_display import (BARS, ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BUTTON,  # noqa: E402
@@ -30,6 +31,16 @@ DRAG_SOURCE = os.environ["TESSARY_DRAG_SOURCE"]
 # Centres of the other controls in the form's design units (the window scales them with its font).
 STATUS_EDIT = (114, 42)
 CHECK_BOX = (60, 144)
+
+
+def status_of(render, verb="Loaded", name=None):
+    """What the status field says once the window has loaded (or saved, as `name`) a render: the
+    file's name and the layers that the converter writes of it, as psd-tools counts them."""
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "out.psd")
+        subprocess.run([CONVERT, "-q", "-o", out, render], check=True)
+        layers = len(list(PSDImage.open(out).descendants()))
+    return "%s '%s': %d layer%s." % (verb, os.path.basename(name or render), layers, "" if layers == 1 else "s")
 
 
 class Tessary:
@@ -129,6 +140,20 @@ class Tessary:
         self.click(LOAD_BUTTON)
         self.answer_dialog(OPEN_DIALOG, text)
 
+    def load_listed(self, folder, name):
+        """Opens `folder` in the open dialog and loads `name` from the list of files that the
+        dialog's first filter shows, picked there as a user picks it."""
+        self.click(LOAD_BUTTON)
+        dialog = self.display.wait_window(OPEN_DIALOG)
+        self.display.x("xdotool", "windowactivate", "--sync", dialog, check=True)
+        self.enter_name(folder + "/")
+        self.display.x("xdotool", "key", "Return", check=True)
+        time.sleep(1)  # the list fills as the folder is read
+        # From the name field back to the list of files; its first letter selects it there.
+        self.display.x("xdotool", "key", "shift+Tab", name[0], "Return", check=True)
+        if not self.display.wait_gone(dialog):
+            raise AssertionError("the dialog stayed open")
+
     def save(self, text, replace=None):
         self.click(SAVE_BUTTON)
         self.answer_dialog(SAVE_DIALOG, text, replace)
@@ -205,11 +230,14 @@ class WindowOnDisplayTest(unittest.TestCase):
             out.write(data)
         return path
 
-    def assert_alive_and(self, loaded):
+    def assert_alive_and(self, loaded, status=None):
+        """The program runs and its field says that `loaded` was loaded (or `status`); None: the
+        field is disabled."""
         self.assertTrue(self.app.running(), "the program ended")
         # A load may still be running on a busy machine (or under the sanitizers), and a click
         # made meanwhile is discarded: the loaded name is waited for.
-        self.assertEqual(self.app.wait_status_text(loaded) if loaded else self.app.status_text(), loaded)
+        expected = status or (status_of(loaded) if loaded else None)
+        self.assertEqual(self.app.wait_status_text(expected) if expected else self.app.status_text(), expected)
 
     def test_dialogs_boxes_loads_and_saves(self):
         app = self.app = Tessary(self.display)
@@ -237,9 +265,12 @@ class WindowOnDisplayTest(unittest.TestCase):
         self.assertIsNone(app.error_box(timeout=1))
         assert_psd_shows(self, saved(os.path.join(self.dir, "first.psd")), self.scene)
 
+        # The field says what was written; a failed save leaves it so.
+        first_saved = status_of(self.good, "Saved", "first.psd")
+        self.assert_alive_and(self.good, first_saved)
         app.save(os.path.join(self.dir, "no such folder", "x.psd"))
         self.assertIn("Invalid filename.", app.error_box())
-        self.assert_alive_and(self.good)
+        self.assert_alive_and(self.good, first_saved)
         app.save(os.path.join(self.dir, "second.psd"))
         assert_psd_shows(self, saved(os.path.join(self.dir, "second.psd")), self.scene)
 
@@ -256,7 +287,7 @@ class WindowOnDisplayTest(unittest.TestCase):
         second = os.path.join(self.dir, "second.psd")
         old, listing = contents(second), sorted(os.listdir(self.dir))
         app.save(second, replace=False)
-        self.assert_alive_and(self.other)
+        self.assert_alive_and(self.other, status_of(self.other, "Saved", "other.psd"))
         self.assertEqual(contents(second), old)
         self.assertEqual(sorted(os.listdir(self.dir)), listing, "a file was left behind")
         app.save(second, replace=True)
@@ -283,7 +314,8 @@ class WindowOnDisplayTest(unittest.TestCase):
         app.answer_dialog(OPEN_DIALOG, big)
         seen = [app.grab(STATUS_FIELD)]
         deadline = time.time() + 60
-        while app.status_text() != big and time.time() < deadline:
+        loaded = status_of(big)
+        while app.status_text() != loaded and time.time() < deadline:
             seen.append(app.grab(STATUS_FIELD))
         self.assertFalse([shot for shot in seen if not differing_share(shot, unsupported)],
                          "the field said the file was not supported while it loaded")
@@ -342,9 +374,54 @@ class WindowOnDisplayTest(unittest.TestCase):
         app.close()
         self.assertEqual(app.finish()[0], 0)
 
+    @unittest.skipUnless(CRYPTOMATTE_SAMPLES, "this build reads no OpenEXR")
+    def test_a_cryptomatte_render_from_the_list_and_what_the_window_says(self):
+        """The open dialog lists .exr files at first; the field says what was loaded and saved,
+        and the option that changes nothing for such an image says so."""
+        render = os.path.join(CRYPTOMATTE_SAMPLES, "blender", "passes.exr")
+        folder = os.path.join(self.dir, "renders")
+        os.mkdir(folder)
+        shutil.copy(render, folder)
+        self.write(os.path.join("renders", "notes.txt"), b"no render")
+        app = self.app = Tessary(self.display)
+        app.load_listed(folder, "passes.exr")
+        exr = os.path.join(folder, "passes.exr")
+        self.assert_alive_and(exr)
+        app.click(CHECK_BOX)
+        app.save(os.path.join(self.dir, "passes.psd"))
+        self.assertIn("'Force Background Visability.' changes nothing here: a Cryptomatte image has no background object.",
+                      app.error_box())
+        self.assert_alive_and(exr, status_of(exr, "Saved", "passes.psd"))
+        names = [layer.name for layer in PSDImage.open(saved(os.path.join(self.dir, "passes.psd")))]
+        self.assertEqual(set(names), {"Floor", "Table", "Lamp", "Chair", "Vase"})
+        # The README's picture, left in the build folder: the field unselected, the pointer away.
+        app.keys(app.window, "End")
+        app.display.x("xdotool", "mousemove", "0", "0")
+        app.grab().save(os.path.join(os.environ.get("TESSARY_PICTURES", self.dir), "window-after-saving.png"))
+        app.close()
+        self.assertEqual(app.finish()[0], 0)
+
+    def test_node_ids_of_untagged_objects(self):
+        """3ds Max leaves untagged objects at object ID 0: the window takes the named node IDs,
+        and says so."""
+        from max_rla_writer import NO_NODE, Layout, build, make_scene
+        import numpy as np
+        scene = make_scene(Layout(letters="ILD"), 40, 30, object_ids=(NO_NODE, 0, 1, 2), names=("Floor", "Chair", "Table"))
+        scene.extras["O"] = np.zeros_like(scene.extras["I"])
+        render = self.write("untagged.rpf", build(Layout(letters="OILD"), scene).tobytes())
+        app = self.app = Tessary(self.display, render)
+        box = app.error_box()
+        self.assertIn("The layers come from 3ds Max's node render IDs (I): the named nodes give 4 layers, the object IDs 1 layer.", box)
+        self.assert_alive_and(render)
+        app.save(os.path.join(self.dir, "untagged.psd"))
+        names = [layer.name for layer in PSDImage.open(saved(os.path.join(self.dir, "untagged.psd")))]
+        self.assertEqual(set(names), {"Background", "Floor", "Chair", "Table"})
+        app.close()
+        self.assertEqual(app.finish()[0], 0)
+
     def test_argument_and_dropped_file_load(self):
         app = self.app = Tessary(self.display, self.other)
-        self.assertEqual(app.status_text(), self.other)
+        self.assertEqual(app.wait_status_text(status_of(self.other)), status_of(self.other))
 
         source = subprocess.Popen([DRAG_SOURCE, self.good], env=self.display.env, stdout=subprocess.PIPE, text=True)
         handle = self.display.wait_window("^tessary drag source$")
@@ -359,7 +436,7 @@ class WindowOnDisplayTest(unittest.TestCase):
         time.sleep(0.3)
         self.display.x("xdotool", "mouseup", "1", check=True)
         self.assertEqual(source.communicate(timeout=10)[0].strip(), "dropped")
-        self.assertEqual(app.wait_status_text(self.good), self.good)
+        self.assertEqual(app.wait_status_text(status_of(self.good)), status_of(self.good))
 
         # The save dialog follows the dropped file: a bare name lands beside it.
         app.save("dropped")

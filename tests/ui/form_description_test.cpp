@@ -5,6 +5,7 @@
 #include "form_description.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace tessary;
@@ -120,12 +121,19 @@ private slots:
     }
 
     void findsTheStartFolder() {
+        // Never the working folder: the relative name is the program's, else Pictures (or home).
         QDir(folder_.path()).mkpath(QStringLiteral("work/Images"));
         const QString images = QDir(folder_.filePath(QStringLiteral("work/Images"))).canonicalPath();
         QDir::setCurrent(folder_.filePath(QStringLiteral("work/Images")));
-        QCOMPARE(QDir(StartFolder(QStringLiteral("..\\Images"))).canonicalPath(), images);
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        const QString fallback = QDir(QFileInfo(pictures).isDir() ? pictures : QDir::homePath()).canonicalPath();
+        QCOMPARE(QDir(StartFolder(QStringLiteral("..\\Images"))).canonicalPath(), fallback);
+        QCOMPARE(QDir(StartFolder(QString())).canonicalPath(), fallback);
         QCOMPARE(QDir(StartFolder(images + QStringLiteral("/scene.rla"))).canonicalPath(), images);
-        QCOMPARE(QDir(StartFolder(QString())).canonicalPath(), images);
+        const QString besideProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/../Images");
+        QVERIFY(QDir().mkpath(besideProgram));
+        QCOMPARE(QDir(StartFolder(QStringLiteral("..\\Images"))).canonicalPath(), QDir(besideProgram).canonicalPath());
+        QVERIFY(QDir(besideProgram).removeRecursively());
     }
 };
 

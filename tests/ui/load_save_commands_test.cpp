@@ -139,7 +139,7 @@ private slots:
         if (to == QLatin1String("unsupported")) QCOMPARE(Observe(form), UnsupportedState());
         // Not saveable, yet the field names the file, whose fault the box tells.
         if (to == QLatin1String("damaged")) QCOMPARE(Observe(form), (WindowState{false, false, answer}));
-        if (to == QLatin1String("loaded")) QCOMPARE(Observe(form), LoadedState(answer));
+        if (to == QLatin1String("loaded")) QCOMPARE(Observe(form), LoadedState(answer, 2));
         if (error.isEmpty()) {
             QCOMPARE(Dialogs().ErrorBoxes.size(), 0u);
         } else {
@@ -167,7 +167,7 @@ private slots:
         QVERIFY(!shown.isEmpty());
         shown.removeDuplicates();
         QCOMPARE(shown, QStringList{QStringLiteral("Loading 'other scene.rla'\u2026")});
-        QCOMPARE(Observe(form), LoadedState(OtherGoodFile()));
+        QCOMPARE(Observe(form), LoadedState(OtherGoodFile(), 2));
     }
 
     void openDialogIsSetUpAsDescribed() {
@@ -178,7 +178,8 @@ private slots:
         const widgets::FileDialogRequest& request = Dialogs().Requests[0];
         QCOMPARE(request.Kind, widgets::FileDialogRequest::Purpose::Open);
         QCOMPARE(request.Title, std::string("Choose Input File"));
-        QCOMPARE(request.Filter, std::string("Max RLA Files.(*.RLA)|*.rla;*.rpf|All Files.(*.*)|*.*"));
+        QCOMPARE(request.Filter, std::string("Renders.(*.RLA;*.RPF;*.EXR)|*.rla;*.rpf;*.exr|Max RLA Files.(*.RLA)|*.rla;*.rpf|"
+                                             "Cryptomatte EXR Files.(*.exr)|*.exr|All Files.(*.*)|*.*"));
         QCOMPARE(request.InitialDir, std::string("..\\Images"));
         QVERIFY(request.DefaultExt.empty());
     }
@@ -216,7 +217,7 @@ private slots:
         if (answer.isEmpty()) Dialogs().Cancel(); else Dialogs().Confirm(answer);
         Click(form.Button4);
 
-        QCOMPARE(Observe(form), LoadedState(GoodFile()));
+        QCOMPARE(Observe(form), written ? SavedState(answer, 4) : LoadedState(GoodFile(), 4));
         QCOMPARE(QFile::exists(Path(QStringLiteral("out.psd"))), written);
         QCOMPARE(Dialogs().ErrorBoxes.size(), error.isEmpty() ? 0u : 1u);
         if (!error.isEmpty()) {
@@ -282,7 +283,7 @@ private slots:
         Load(form, WrongMarkFile());
         QCOMPARE(Observe(form), UnsupportedState());
         Load(form, GoodFile());
-        QCOMPARE(Observe(form), LoadedState(GoodFile()));
+        QCOMPARE(Observe(form), LoadedState(GoodFile(), 4));
     }
 
     void typedStatusTextIsReplacedByTheNextLoad() {
@@ -292,7 +293,7 @@ private slots:
         Save(form, Path(QStringLiteral("typed.psd")));
         QVERIFY(QFile::exists(Path(QStringLiteral("typed.psd"))));
         Load(form, OtherGoodFile());
-        QCOMPARE(Observe(form), LoadedState(OtherGoodFile()));
+        QCOMPARE(Observe(form), LoadedState(OtherGoodFile(), 2));
     }
 
     // A drop is the load command on the dropped file: one local file only.
@@ -330,7 +331,7 @@ private slots:
         QApplication::sendEvent(form.Widget(), &drop);
         QTest::qWait(50);  // the load runs once the drop has been answered
 
-        QCOMPARE(Observe(form), LoadedState(to == QLatin1String("loaded") ? OtherGoodFile() : GoodFile()));
+        QCOMPARE(Observe(form), (to == QLatin1String("loaded") ? LoadedState(OtherGoodFile(), 2) : LoadedState(GoodFile(), 4)));
         QCOMPARE(Dialogs().ErrorBoxes.size(), error.isEmpty() ? 0u : 1u);
         if (!error.isEmpty()) QCOMPARE(Dialogs().ErrorBoxes.front().Text, error);
         if (to == QLatin1String("loaded")) {
@@ -349,7 +350,7 @@ private slots:
         QCOMPARE(Dialogs().ErrorBoxes.size(), 1u);
         QCOMPARE(Dialogs().ErrorBoxes.front().Text,
                  BoxText("File access denied.", GoodFile(), "It is the render being converted, which saving over would destroy"));
-        QCOMPARE(Observe(form), LoadedState(GoodFile()));
+        QCOMPARE(Observe(form), LoadedState(GoodFile(), 4));
     }
 
     // Owned by the main form, so that closing one never counts as closing the last window.

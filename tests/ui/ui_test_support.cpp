@@ -1,5 +1,7 @@
 #include "ui_test_support.h"
 
+#include <QFileInfo>
+
 #include "sample_scene.h"
 
 #include <QAbstractButton>
@@ -52,7 +54,15 @@ WindowState InitialState() { return {false, false, QStringLiteral("Choose a file
 
 WindowState UnsupportedState() { return {false, false, QStringLiteral("File Type Not Supported")}; }
 
-WindowState LoadedState(const QString& fileName) { return {true, true, fileName}; }
+namespace {
+WindowState Done(const char* what, const QString& fileName, int layers) {
+    return {true, true, QStringLiteral("%1 '%2': %3 layer%4.").arg(QLatin1String(what), QFileInfo(fileName).fileName()).arg(layers).arg(layers == 1 ? "" : "s")};
+}
+}  // namespace
+
+WindowState LoadedState(const QString& fileName, int layers) { return Done("Loaded", fileName, layers); }
+
+WindowState SavedState(const QString& fileName, int layers) { return Done("Saved", fileName, layers); }
 
 void Click(widgets::TButton* button) { qobject_cast<QAbstractButton*>(button->Widget())->click(); }
 

@@ -53,7 +53,9 @@ struct WindowState {
 WindowState Observe(const TForm1& form);
 WindowState InitialState();
 WindowState UnsupportedState();
-WindowState LoadedState(const QString& fileName);
+// After loading, or saving, `fileName`: a render of `layers` layers.
+WindowState LoadedState(const QString& fileName, int layers);
+WindowState SavedState(const QString& fileName, int layers);
 
 // A click as the user gives it: none when the button is disabled.
 void Click(widgets::TButton* button);
