@@ -83,8 +83,8 @@ void TForm1::LoadChosenFile() {
 
 // The save command; it leaves the window loaded whatever happens, so the image can be saved again.
 // The dialog offers the render's own name with .psd. Saving over the render itself would destroy
-// it, so that is refused as a file that cannot be written. An image whose full-canvas layers a
-// PSD cannot hold is saved in the compact form. Bars left standing by a failed save would read as
+// it, so that is refused as a file that cannot be written. An image whose full-canvas layers would
+// pass a PSD file's 2 GB is saved in the compact form, and a box says so. Bars left standing by a failed save would read as
 // a finished one, so they go back to 0 as after a save that succeeds.
 void TForm1::Button4Click(TComponent*) {
     SaveDialog1->SetInitialDir(OpenDialog1->FileName());
@@ -96,9 +96,11 @@ void TForm1::Button4Click(TComponent*) {
         refusal.Reason = "it is the render being converted, which saving over would destroy";
         throw refusal;
     }
+    std::uint64_t standardSize = 0;
     try {
         RunCommandWork([&] {
-            if (FitsFullCanvasLayers(converter_.State))
+            standardSize = writer_.StandardSize();
+            if (standardSize < kPsdFileLimit)
                 writer_.WritePsd(path);
             else
                 compactWriter_.WritePsd(path);
@@ -108,6 +110,7 @@ void TForm1::Button4Click(TComponent*) {
         ProgressBar2->SetPosition(0);
         throw;
     }
+    if (standardSize >= kPsdFileLimit) Application->ShowInformation("'" + path + "'\n" + SentenceCase(CompactFormReason(standardSize)) + ".");
 }
 
 void TForm1::ShowLoading(const std::string& fileName) {

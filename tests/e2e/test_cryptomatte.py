@@ -106,7 +106,7 @@ class SampleTest(unittest.TestCase):
         for name, data_columns in (("multichannel.exr", (0, 128)), ("cornellBox_CryptoWildcard.0001.exr", (167, 793))):
             path = os.path.join(SAMPLES, name)
             expected = beauty_of(path)
-            for options in (["--depth=8"], ["--depth=16"], ["--compact"]):
+            for options in (["--depth=8"], ["--depth=16"], ["--compact"], ["--compact", "--depth=16"]):
                 with self.subTest(name, options=options), tempfile.TemporaryDirectory() as folder:
                     out = convert(path, folder, *options)
                     got, _ = composite(out)

@@ -270,14 +270,16 @@ class FileHandlingTest(unittest.TestCase):
                 self.assertEqual(set(os.listdir(self.dir)), before, "files made or removed")
                 self.assertEqual((os.readlink(self.path("l1")), os.readlink(self.path("l2"))), ("l2", "l1"))
 
-    def test_too_many_layers_for_full_canvas_ones_give_the_compact_form(self):
+    def test_layers_past_two_gigabytes_give_the_compact_form(self):
+        # 62 objects and the background: one full-canvas 4K layer more than 2 GB holds.
         frame = self.path("crowded.rla")
-        subprocess.run([MAKE_SAMPLE, frame, "3840", "2160", "130"], check=True)
+        subprocess.run([MAKE_SAMPLE, frame, "3840", "2160", "62"], check=True)
         result = run(frame, text=True)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("writing the compact form instead", result.stderr)
+        self.assertRegex(result.stderr, r"crowded\.rla': too large for layers that cover the whole canvas \(they would need "
+                                        r"2157660674 bytes, a PSD file less than 2147483648\); writing the compact form instead")
         psd = PSDImage.open(self.path("crowded.psd"))
-        self.assertEqual((psd.width, psd.height, len(psd)), (3840, 2160, 131))
+        self.assertEqual((psd.width, psd.height, len(psd)), (3840, 2160, 63))
         self.assertEqual(self.leftovers(), [])
 
     def test_force_background_without_object_zero_warns(self):
