@@ -12,6 +12,7 @@
 #     the same cores (goal: at most 1.0)
 #   - --compact on 4K renders of 38 and 256 IDs, sample discs and thin stripes as tall as the
 #     picture (goal: 256 IDs at most 2 x 38), and its size against ImageMagick's RLE PSD
+#   - --compact --depth 16 on a 4K render of 64 IDs against --compact at 8 bits (goal: at most 2)
 # Minima and medians of RUNS (7) alternated runs of each command.
 # With --against REV (a commit, e.g. the main a change starts from) it also builds REV in a
 # worktree and runs, alternated, side by side: the decoding and layer-building benchmarks
@@ -55,6 +56,7 @@ make_sample uhd.rla 3840 2160 31
 make_sample uhd-8ids.rla 3840 2160 7
 make_sample uhd-38ids.rla 3840 2160 37
 make_sample uhd-256ids.rla 3840 2160 255
+make_sample uhd-64ids.rla 3840 2160 63
 make_sample hd-8ids.rla 1920 1080 7
 /usr/bin/python3 "$root/bench/thin_objects.py" thin-38ids.rla 3840 2160 38
 /usr/bin/python3 "$root/bench/thin_objects.py" thin-256ids.rla 3840 2160 256
@@ -81,7 +83,7 @@ dd_bytes() { dd if=/dev/zero of=dd.out bs=1M count="$1" iflag=count_bytes; }
 "$convert_bin" -q uhd.rla -o uhd.psd
 hd_bytes=$(stat -c %s hd.psd)
 uhd_bytes=$(stat -c %s uhd.psd)
-timed="tessary-hd replace-hd dd-hd tessary-uhd dd-uhd list iinfo imagemagick compact-uhd-38ids compact-uhd-256ids compact-thin-38ids compact-thin-256ids"
+timed="tessary-hd replace-hd dd-hd tessary-uhd dd-uhd list iinfo imagemagick compact-uhd-38ids compact-uhd-256ids compact-thin-38ids compact-thin-256ids compact8-64ids compact16-64ids"
 for name in $timed; do : >"$name.times"; done
 i=0
 while [ $i -lt "$runs" ]; do
@@ -99,6 +101,8 @@ while [ $i -lt "$runs" ]; do
     for input in uhd-38ids uhd-256ids thin-38ids thin-256ids; do
         seconds "$convert_bin" -q --compact "$input.rla" -o "$input-compact.psd" >>"compact-$input.times"
     done
+    seconds "$convert_bin" -q --compact uhd-64ids.rla -o uhd-64ids-compact.psd >>compact8-64ids.times
+    seconds "$convert_bin" -q --compact --depth 16 uhd-64ids.rla -o uhd-64ids-compact16.psd >>compact16-64ids.times
     i=$((i + 1))
 done
 rm -f dd.out uhd.psd
@@ -123,6 +127,8 @@ for input in uhd-38ids uhd-256ids thin-38ids thin-256ids; do
     eval "least=\$min_compact_$(echo "$input" | tr - _) middle=\$med_compact_$(echo "$input" | tr - _)"
     row "tessary-convert --compact $input.rla" "$least" "$middle" "$(peak "$convert_bin" -q --compact "$input.rla" -o "$input-compact.psd")"
 done
+row "tessary-convert --compact uhd-64ids.rla" "$min_compact8_64ids" "$med_compact8_64ids" ""
+row "tessary-convert --compact --depth 16 uhd-64ids.rla" "$min_compact16_64ids" "$med_compact16_64ids" ""
 peak_8=$(peak "$convert_bin" -q uhd-8ids.rla -o uhd-8ids.psd)
 peak_256=$(peak "$convert_bin" -q uhd-256ids.rla -o uhd-256ids.psd)
 row "tessary-convert uhd-8ids.rla" "" "" "$peak_8"
@@ -160,6 +166,7 @@ goal "peak memory, 256 IDs / 8 IDs, 3840 x 2160" "$(ratio "$peak_256" "$peak_8")
 goal "tessary -j 0 / GNU parallel, 64 frames" "$(ratio "$bt_min" "$bp_min")" "<=" 1.0
 goal "compact 256 / 38 IDs, discs" "$(ratio "$min_compact_uhd_256ids" "$min_compact_uhd_38ids")" "<=" 2
 goal "compact 256 / 38 IDs, thin stripes" "$(ratio "$min_compact_thin_256ids" "$min_compact_thin_38ids")" "<=" 2
+goal "compact 16 / 8 bits, 64 IDs, 3840 x 2160" "$(ratio "$min_compact16_64ids" "$min_compact8_64ids")" "<=" 2
 echo "tessary / ImageMagick, samples/s:                     $(ratio "$samples_tessary * $min_imagemagick" "$samples_imagemagick * $min_tessary_hd")"
 echo "compact / ImageMagick RLE, size:                      $(ratio "$(stat -c %s hd-compact.psd)" "$(stat -c %s hd-imagemagick-rle.psd)") ($(stat -c %s hd-compact.psd) / $(stat -c %s hd-imagemagick-rle.psd) bytes)"
 

@@ -86,13 +86,13 @@ Report ListReport(const std::string& input, const ConversionState& state, const 
     return {tsv ? kTsvHeader : "", CensusReport(input, state, std::get<RlaSource>(source), format)};
 }
 
-void WriteOutput(const CliOptions& options, const std::string& input, const std::string& output, Converter& converter,
-                 PsdWriter& writer, CompactPsdWriter& compactWriter, BatchProgress& progress) {
+void WriteOutput(const CliOptions& options, const std::string& input, const std::string& output, PsdWriter& writer,
+                 CompactPsdWriter& compactWriter, BatchProgress& progress) {
     bool compact = options.Compact;
-    if (!compact && options.Depth == 8 && !FitsFullCanvasLayers(converter.State)) {
-        progress.Print(stderr, kProgram + Quoted(input) + ": too large for layers that cover the whole canvas; " +
-                                   "writing the compact form instead");
-        compact = true;
+    if (!compact) {
+        const std::uint64_t size = writer.StandardSize();
+        compact = size >= kPsdFileLimit;
+        if (compact) progress.Print(stderr, kProgram + Quoted(input) + ": " + CompactFormReason(size));
     }
     if (compact)
         compactWriter.WritePsd(output);
@@ -117,6 +117,7 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
         PsdWriter writer(converter);
         writer.SampleBytes = options.Depth / 8;
         CompactPsdWriter compactWriter(converter);
+        compactWriter.SampleBytes = writer.SampleBytes;
         for (std::size_t i = next++; i < options.Inputs.size(); i = next++) {
             const std::string& input = options.Inputs[i];
             progress.Started(worker, i, Named(input));
@@ -133,7 +134,7 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
                     if (options.ForceBackground && converter.State.HasObjectZero && converter.State.ObjectIdList[0] != 0)
                         progress.Print(stderr, kProgram + Quoted(input) + ": no object 0, -b changes nothing");
                     link.StartWriting(true);
-                    WriteOutput(options, input, plan.Outputs[i], converter, writer, compactWriter, progress);
+                    WriteOutput(options, input, plan.Outputs[i], writer, compactWriter, progress);
                     if (!options.Quiet) progress.Print(statusOut, Named(input) + " -> " + Named(plan.Outputs[i], true));
                 }
             } catch (const std::exception& error) {

@@ -143,7 +143,6 @@ void CheckCombinations(const CliOptions& options, const CLI::App& app) {
         Refuse("--premultiplied and --unpremultiply contradict each other");
     if (options.Premultiplied && app.count("--edges") > 0 && options.SplitEdges)
         Refuse("--premultiplied keeps edge pixels whole, so --edges=split cannot be used with it");
-    if (options.Depth == 16 && options.Compact) Refuse("--compact writes 8 bits per channel only, not --depth 16");
     if (!options.Output.empty() && options.Inputs.size() > 1) Refuse("--output names one output, but there are several inputs");
     if (!options.Output.empty() && !options.OutputDir.empty()) Refuse("--output and --output-dir cannot be used together");
     const auto dashes = std::count(options.Inputs.begin(), options.Inputs.end(), "-");

@@ -27,6 +27,7 @@ RenderSource LoadForConversion(Converter& converter, const std::string& input, c
     decode.Exr.View = options.View;
     decode.Exr.LinearColour = options.Linear;
     decode.Exr.Order = options.Order;
+    decode.SampleBytes = options.Depth / 8;
     std::string found;
     const auto describe = [&] {
         const InputBytes& bytes = converter.FileBuffer;

@@ -31,10 +31,14 @@ std::string DistanceText(double distance) { return std::isnan(distance) ? "null"
 
 std::string CryptomatteReport(const std::string& input, const ConversionState& state, const CryptomatteSummary& c, ListFormat format) {
     const std::string width = std::to_string(state.Width()), height = std::to_string(state.Height());
+    // The IDs as the file holds them: the kth ID's layer is k + 1, and one too faint to show is left out.
+    std::vector<std::size_t> held;
+    for (std::size_t k = 0; k < c.Ids.size(); ++k)
+        if (state.IdPresent[k + 1]) held.push_back(k);
     std::string report;
     switch (format) {
     case ListFormat::Text: {
-        report = input + ": " + width + " x " + height + " pixels, " + std::to_string(c.Ids.size()) + " IDs in Cryptomatte '" +
+        report = input + ": " + width + " x " + height + " pixels, " + std::to_string(held.size()) + " IDs in Cryptomatte '" +
                  c.Chosen + "'\n  cryptomattes:";
         for (std::size_t k = 0; k < c.Available.size(); ++k) report += (k ? ", " : " ") + c.Available[k];
         report += "\n  beauty: " + (c.Beauty ? *c.Beauty : std::string("none, layers take their IDs' colours"));
@@ -44,7 +48,7 @@ std::string CryptomatteReport(const std::string& input, const ConversionState& s
             report += " (converted: " + c.View + ")";
         }
         report += std::string("\n  order: ") + (state.Order == LayerOrder::Depth ? "depth (the nearest on top)" : "coverage (the largest at the bottom)") + "\n";
-        for (std::size_t k = 0; k < c.Ids.size(); ++k) {
+        for (const std::size_t k : held) {
             const CryptomatteId& id = c.Ids[k];
             report += "  " + HexId(id.Id) + ": " + CoverageText(id.Coverage) + " pixels (" + id.Name + ")";
             const double distance = LayerDistance(state, k);
@@ -61,16 +65,18 @@ std::string CryptomatteReport(const std::string& input, const ConversionState& s
         for (std::size_t k = 0; k < c.Views.size(); ++k) report += (k ? ", " : "") + JsonString(c.Views[k]);
         report += "], \"view\": " + (c.Views.empty() ? std::string("null") : JsonString(c.View)) + ", \"order\": " +
                   (state.Order == LayerOrder::Depth ? "\"depth\"" : "\"coverage\"") + ", \"ids\": [";
-        for (std::size_t k = 0; k < c.Ids.size(); ++k)
-            report += (k ? ", " : "") + std::string("{\"name\": ") + JsonString(c.Ids[k].Name) + ", \"id\": \"" + HexId(c.Ids[k].Id) +
+        for (const std::size_t k : held)
+            report += (k != held.front() ? ", " : "") + std::string("{\"name\": ") + JsonString(c.Ids[k].Name) + ", \"id\": \"" + HexId(c.Ids[k].Id) +
                       "\", \"coverage\": " + CoverageText(c.Ids[k].Coverage) + ", \"depth\": " + DistanceText(LayerDistance(state, k)) + "}";
         report += "]}\n";
         break;
     }
     case ListFormat::Tsv:
-        for (const CryptomatteId& id : c.Ids)
+        for (const std::size_t k : held) {
+            const CryptomatteId& id = c.Ids[k];
             report += TsvField(input) + "\t" + width + "\t" + height + "\t" + TsvField(c.Chosen) + "\t" + HexId(id.Id) + "\t" +
                       CoverageText(id.Coverage) + "\t" + TsvField(id.Name) + "\n";
+        }
         break;
     }
     return report;

@@ -9,6 +9,9 @@ namespace tessary {
 struct DecodeOptions {
     RlaOptions Rla;
     ExrOptions Exr;
+    // Bytes a value of the PSD the decode is for: a Cryptomatte layer too faint to show in it is
+    // left out. An RLA layer is never: it holds its pixels' colour even where their matte is 0.
+    int SampleBytes = 1;
 };
 
 }  // namespace tessary

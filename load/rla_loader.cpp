@@ -1,5 +1,6 @@
 #include "rla_loader.h"
 
+#include "empty_layers.h"
 #include "exr_reader.h"
 #include "image_limits.h"
 #include "input_file.h"
@@ -48,6 +49,7 @@ LoadOutcome LoadRlaFile(Converter& converter, const std::string& path, const Loa
         if (IsOpenExr(buffer.Data(), buffer.Size())) {
 #if TESSARY_OPENEXR
             DecodeOpenExr(converter, path, options.Exr, source ? &source->emplace<CryptomatteSummary>() : nullptr);
+            LeaveOutEmptyLayers(converter.State, options.SampleBytes);
             outcome = LoadOutcome::Decoded;
             if (steps.AfterDecode) steps.AfterDecode();
 #else

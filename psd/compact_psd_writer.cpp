@@ -18,19 +18,23 @@ constexpr std::uint8_t kRawCompressionWord[2] = {0x00, 0x00};  // a group's reco
 // Colour under another object's pixels is fully transparent and never seen; in a compact file it
 // continues the colour before it, so that a row packs into long runs. The layer's own pixels,
 // even those with a matte of 0, and the edge pixels it shares (where `alpha`, when given, is not
-// 0) keep their colour.
+// 0) keep their colour. Values are `sampleBytes` bytes, big-endian: a 16-bit value continues as
+// its high byte twice, since PackBits finds runs of bytes.
 void ContinueColourUnderOthers(std::uint8_t* row, const std::uint8_t* alpha, const std::uint16_t* ids, std::uint16_t id,
-                               std::size_t width) {
-    const auto own = [&](std::size_t i) { return ids[i] == id || (alpha && alpha[i] != 0); };
+                               std::size_t width, std::size_t sampleBytes) {
+    const auto own = [&](std::size_t i) {
+        return ids[i] == id || (alpha && std::any_of(alpha + i * sampleBytes, alpha + (i + 1) * sampleBytes,
+                                                     [](std::uint8_t byte) { return byte != 0; }));
+    };
     std::size_t x = 0;
     while (x < width && !own(x)) ++x;
     if (x == width) return;
-    std::uint8_t previous = row[x];
+    std::uint8_t previous = row[x * sampleBytes];
     for (std::size_t i = 0; i < width; ++i) {
         if (own(i))
-            previous = row[i];
+            previous = row[i * sampleBytes];
         else
-            row[i] = previous;
+            std::fill_n(row + i * sampleBytes, sampleBytes, previous);
     }
 }
 
@@ -51,21 +55,22 @@ std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerS
                                                   int channel) {
     const std::size_t rows = static_cast<std::size_t>(bounds.Bottom - bounds.Top);
     const std::size_t columns = static_cast<std::size_t>(bounds.Right - bounds.Left);
+    const auto sampleBytes = static_cast<std::size_t>(SampleBytes);
     file.WriteBlock(kCompressionWord, sizeof kCompressionWord);
     const std::uint64_t countsAt = file.Position();
     file.WriteBlock(rowCounts_.data(), 2 * rows);  // filled in below
     std::uint64_t length = sizeof kCompressionWord + 2 * rows;
     for (std::size_t k = 0; k < rows; ++k) {
         const std::int32_t row = bounds.Top + static_cast<std::int32_t>(k);
-        converter_.BuildLayerRow(layer, row, channel, row_.data(), bounds.Left, bounds.Right);
+        converter_.BuildLayerRowOf(SampleBytes, layer, row, channel, row_.data(), bounds.Left, bounds.Right);
         if (channel != 0 && !layer.Forced) {
             // Only shares put pixels of other IDs into a layer; their transparency tells them.
             const bool shared = !converter_.State.Shares.Empty();
-            if (shared) converter_.BuildLayerRow(layer, row, 0, alpha_.data(), bounds.Left, bounds.Right);
+            if (shared) converter_.BuildLayerRowOf(SampleBytes, layer, row, 0, alpha_.data(), bounds.Left, bounds.Right);
             ContinueColourUnderOthers(row_.data(), shared ? alpha_.data() : nullptr, converter_.State.IdRow(row) + bounds.Left,
-                                      layer.Id, columns);
+                                      layer.Id, columns, sampleBytes);
         }
-        const std::uint16_t packed = WritePackedRow(file, row_.data(), columns);
+        const std::uint16_t packed = WritePackedRow(file, row_.data(), columns * sampleBytes);
         PutU16(&rowCounts_[2 * k], packed);
         length += packed;
     }
@@ -77,6 +82,7 @@ std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerS
 void CompactPsdWriter::WriteMergedImage(OutputFile& file) {
     const ConversionState& s = converter_.State;
     const std::size_t height = static_cast<std::size_t>(s.Height());
+    const std::size_t rowBytes = static_cast<std::size_t>(s.Width()) * static_cast<std::size_t>(SampleBytes);
     const int channels = converter_.HasDepthChannel() ? kChannels + 1 : kChannels;
     file.WriteBlock(kCompressionWord, sizeof kCompressionWord);
     const std::uint64_t countsAt = file.Position();
@@ -87,25 +93,27 @@ void CompactPsdWriter::WriteMergedImage(OutputFile& file) {
     for (int channel = 0; channel < channels; ++channel) {
         converter_.Link.ShowStepProgress(std::min(33 * channel, 100));
         for (std::size_t k = 0; k < height; ++k) {
-            const auto row = static_cast<std::int32_t>(k);
-            if (channel == kChannels)
-                converter_.DepthRow(row, row_.data());
-            else
-                converter_.MergedRow(row, channel, row_.data());
-            PutU16(&counts[2 * (channel * height + k)], WritePackedRow(file, row_.data(), static_cast<std::size_t>(s.Width())));
+            converter_.MergedImageRow(SampleBytes, static_cast<std::int32_t>(k), channel, row_.data());
+            PutU16(&counts[2 * (channel * height + k)], WritePackedRow(file, row_.data(), rowBytes));
         }
     }
     file.WriteAt(countsAt, counts.data(), counts.size());
+}
+
+std::size_t CompactPsdWriter::LayersThatFit(std::uint64_t size) const {
+    std::size_t records = recordCost_.size();
+    for (; records > 0 && size >= kPsdFileLimit; --records) size -= recordCost_[records - 1];
+    return records;
 }
 
 void CompactPsdWriter::WritePsd(const std::string& path) {
     const ConversionState& s = converter_.State;
     ConversionLink& link = converter_.Link;
     const std::int32_t layers = s.LayerCount();
-    const std::size_t width = static_cast<std::size_t>(s.Width());
-    row_.resize(width);
-    alpha_.resize(width);
-    packed_.resize(PackBitsBound(width));
+    const std::size_t rowBytes = static_cast<std::size_t>(s.Width()) * static_cast<std::size_t>(SampleBytes);
+    row_.resize(rowBytes);
+    alpha_.resize(rowBytes);
+    packed_.resize(PackBitsBound(rowBytes));
     rowCounts_.assign(2 * static_cast<std::size_t>(s.Height()), 0);
     const MaterialGrouping grouping = s.Extras.HasMaterials ? GroupByMaterial(s) : MaterialGrouping{};
     records_.Prepare(s, s.Extras.HasMaterials ? &grouping : nullptr);
@@ -114,14 +122,16 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
 
     OutputFile file(path, /*seeksBack=*/true);  // row counts are filled in after their rows
     blocks_.PatchBlocks(
-        {s.Width(), s.Height(), records, 1, converter_.HasDepthChannel(), s.LinearColour, records_.TargetRecord()}, 0);
+        {s.Width(), s.Height(), records, SampleBytes, converter_.HasDepthChannel(), s.LinearColour, records_.TargetRecord()}, 0);
     // The layer records go where they belong once their bounds and lengths are known, and the
     // section's length once it is written.
     prefix_ = blocks_.OpeningBytes();
     const std::size_t sectionAt = prefix_.size() - (psd::kFirstLayerRecord - psd::kLayerMaskSectionLength);
     recordAt_.clear();
+    recordCost_.clear();
     for (std::int32_t j = 0; j < records; ++j) {
         recordAt_.push_back(prefix_.size());
+        recordCost_.push_back(records_.RecordSize(j) + 2);  // and its group ID
         const std::uint8_t* record = records_.Record(blocks_, j);
         prefix_.insert(prefix_.end(), record, record + records_.RecordSize(j));
     }
@@ -132,6 +142,7 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
         const std::int32_t index = records_.LayerOf(j);
         if (index < 0) {
             for (int channel = 0; channel < kChannels; ++channel) file.WriteBlock(kRawCompressionWord, sizeof kRawCompressionWord);
+            recordCost_[static_cast<std::size_t>(j)] += kChannels * sizeof kRawCompressionWord;
             continue;
         }
         link.ShowSaveProgress(RoundProgress(progressStep * index));
@@ -141,6 +152,7 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
         for (int channel = 0; channel < kChannels; ++channel) {
             link.ShowStepProgress(33 * channel);
             lengths[channel] = WriteLayerChannel(file, layer, bounds, channel);
+            recordCost_[static_cast<std::size_t>(j)] += lengths[channel];
         }
         PatchLayerRecord(&prefix_[recordAt_[static_cast<std::size_t>(j)]], bounds, lengths);
     }
@@ -149,10 +161,10 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
     const std::uint64_t layerInfoLength = PaddedLayerInfoLength(layerInfoContent);
     const std::span<const std::uint8_t> closing = LayerSectionClosing(layerInfoContent);
     file.WriteBlock(closing.data(), closing.size());
-    CheckLayerSectionLength(s.Width(), s.Height(), layers, LayerSectionLength(layerInfoLength));
     PatchLayerSectionLengths(&prefix_[sectionAt], layerInfoLength);
 
     WriteMergedImage(file);
+    CheckFileSize(s.Width(), s.Height(), layers, file.Position(), LayersThatFit(file.Position()));
     file.WriteAt(0, prefix_.data(), prefix_.size());
     file.Close();
     link.ShowStepProgress(0);

@@ -14,7 +14,7 @@ namespace tessary {
 
 class OutputFile;
 
-// Writes the same layers as PsdWriter in a smaller file: each layer cropped to the box around
+// Writes the same layers as PsdWriter, at 8 or 16 bits, in a smaller file: each layer cropped to the box around
 // its pixels and built only there, PackBits runs where they pay, and the unseen colour under
 // other objects' pixels chosen to make runs. Its merged image is the picture itself: the colours
 // matted with white under the matte, and the matte as the document's transparency, as the format
@@ -27,6 +27,9 @@ public:
     // Raises the same errors as PsdWriter::WritePsd.
     void WritePsd(const std::string& path);
 
+    // 1 for 8 bits per channel; 2 for 16, from a state decoded with KeepLowBytes.
+    int SampleBytes = 1;
+
 private:
     // The box of the layer's object, or the canvas for the forced background.
     LayerBounds BoundsOfLayer(const LayerSelection& layer) const;
@@ -34,11 +37,14 @@ private:
     std::uint32_t WriteLayerChannel(OutputFile& file, const LayerSelection& layer, const LayerBounds& bounds, int channel);
     void WriteMergedImage(OutputFile& file);
     std::uint16_t WritePackedRow(OutputFile& file, const std::uint8_t* values, std::size_t count);
+    // How many records, from the bottom, a file of `size` bytes keeps below kPsdFileLimit.
+    std::size_t LayersThatFit(std::uint64_t size) const;
 
     Converter& converter_;
     PsdBlocks blocks_;
     ObjectLayerRecords records_;
     std::vector<std::size_t> recordAt_;    // where each layer's record lies in prefix_
+    std::vector<std::uint64_t> recordCost_;  // each record's bytes in the file, its channels' included
     std::vector<std::uint8_t> prefix_;     // header, resources and layer records, completed last
     std::vector<std::uint8_t> rowCounts_;  // byte counts of the rows being written
     std::vector<std::uint8_t> row_;        // one channel row before encoding

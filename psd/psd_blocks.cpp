@@ -133,23 +133,17 @@ std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height) {
     return 2 + 2 * rows + std::uint64_t{EncodedRowLength(width)} * rows;
 }
 
-std::uint64_t LayerMaskSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers) {
-    // The layer count, then each layer's record and channels.
-    const std::uint64_t layer = 4 * ChannelDataLength(width, height) + psd::kLayerRecordSize;
-    return LayerSectionLength(PaddedLayerInfoLength(2 + layer * static_cast<std::uint64_t>(layers)));
-}
-
 void CheckLayerCount(std::int32_t layers) {
     if (layers > kMaxLayers)
         throw EInvalidImage(std::to_string(layers) + " object IDs: a PSD holds at most 8,000 layers");
 }
 
-void CheckLayerSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t length) {
-    constexpr std::uint64_t kLimit = std::numeric_limits<std::uint32_t>::max();
-    if (length > kLimit)
+void CheckFileSize(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t size, std::uint64_t layersThatFit) {
+    if (size >= kPsdFileLimit)
         throw EInvalidImage("Image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels with " +
-                            std::to_string(layers) + " layers is too large for a PSD file: its layers need " +
-                            std::to_string(length) + " bytes, the limit is " + std::to_string(kLimit));
+                            std::to_string(layers) + " layers is too large for a PSD file: it needs " + std::to_string(size) +
+                            " bytes, the limit is " + std::to_string(kPsdFileLimit) + " (2 GB); " + std::to_string(layersThatFit) +
+                            " of its layers would fit");
 }
 
 PsdBlocks::PsdBlocks() {
@@ -289,6 +283,10 @@ void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerInfoL
     const LayerBounds canvas{0, 0, shape.Height, shape.Width};
     PatchLayerRecord(&PsdFirstLayerBlock[psd::kFirstLayerRecord], canvas, {u, u, u, u});
     PatchLayerRecord(PsdObjectLayerBlock.data(), canvas, {u, u, u, u});
+}
+
+std::size_t PsdBlocks::OpeningSize() const {
+    return psd::kHeaderBlockSize + 2 * static_cast<std::size_t>(records_) + psd::kFirstLayerRecord + ResourceTail.size();
 }
 
 std::vector<std::uint8_t> PsdBlocks::OpeningBytes() const {

@@ -67,15 +67,17 @@ std::span<const std::uint8_t> LayerSectionClosing(std::uint64_t contentLength);
 std::uint32_t EncodedRowLength(std::int32_t width);
 // Bytes of one layer channel: compression word, the rows' byte counts, the encoded rows.
 std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height);
-// The length of the layer-and-mask section after its length field: N full-canvas layers of 4 channels.
-std::uint64_t LayerMaskSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers);
+// Adobe documents 2 GB as the largest PSD file; readers that take its lengths as signed 32-bit
+// numbers fail past it.
+constexpr std::uint64_t kPsdFileLimit = std::uint64_t{1} << 31;
+// Refuses (EInvalidImage) a file of `size` bytes that reaches kPsdFileLimit, saying how many of
+// its layers would fit.
+void CheckFileSize(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t size, std::uint64_t layersThatFit);
 // A PSD holds at most this many layers in practice: its count field stops at 32,767, and
 // Photoshop at 8,000.
 constexpr std::int32_t kMaxLayers = 8000;
 // Refuses (EInvalidImage) an image of more object IDs than a PSD holds layers.
 void CheckLayerCount(std::int32_t layers);
-// Refuses (EInvalidImage) a layer-and-mask section too long for its 32-bit length field.
-void CheckLayerSectionLength(std::int32_t width, std::int32_t height, std::int32_t layers, std::uint64_t length);
 
 // Where a layer's pixels lie on the canvas: rows top to bottom - 1, columns left to right - 1.
 struct LayerBounds {
@@ -122,6 +124,7 @@ struct PsdBlocks {
     // The file from the header to the layer count, with the layer group IDs (all 0) and the
     // resource tail in their places: what precedes the first layer record.
     std::vector<std::uint8_t> OpeningBytes() const;
+    std::size_t OpeningSize() const;
     // Names the object layer record "Object" followed by `id` in at least four digits
     // (Object0009, Object65535); a fifth digit takes the name's padding byte.
     void SetLayerNameDigits(int id);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <span>
 
 namespace tessary {
@@ -29,8 +28,32 @@ void WriteRawCompressionWord(OutputFile& file) {
 
 }  // namespace
 
-bool FitsFullCanvasLayers(const ConversionState& s, int sampleBytes) {
-    return LayerMaskSectionLength(s.Width() * sampleBytes, s.Height(), s.LayerCount()) <= std::numeric_limits<std::uint32_t>::max();
+std::string CompactFormReason(std::uint64_t standardSize) {
+    return "too large for layers that cover the whole canvas (they would need " + std::to_string(standardSize) +
+           " bytes, a PSD file less than " + std::to_string(kPsdFileLimit) + "); writing the compact form instead";
+}
+
+std::uint64_t PsdWriter::LayerInfoContent() const {
+    const ConversionState& s = converter_.State;
+    const std::uint64_t u = ChannelDataLength(s.Width() * SampleBytes, s.Height());
+    const auto layers = static_cast<std::uint64_t>(s.LayerCount());
+    const auto groupRecords = static_cast<std::uint64_t>(Records.Count()) - layers;
+    return 2 + Records.RecordBytes() + kChannels * (u * layers + kEmptyChannelLength * groupRecords);
+}
+
+std::uint64_t PsdWriter::StandardSize() {
+    const ConversionState& s = converter_.State;
+    const MaterialGrouping grouping = s.Extras.HasMaterials ? GroupByMaterial(s) : MaterialGrouping{};
+    Records.Prepare(s, s.Extras.HasMaterials ? &grouping : nullptr);
+    const bool depth = converter_.HasDepthChannel();
+    const std::uint64_t layerInfoLength = PaddedLayerInfoLength(LayerInfoContent());
+    Blocks.PatchBlocks({s.Width(), s.Height(), Records.Count(), SampleBytes, depth, s.LinearColour, Records.TargetRecord()},
+                       layerInfoLength);
+    const std::uint64_t mergedRows = std::uint64_t{depth ? kChannels + 1U : kChannels + 0U} * s.Height();
+    const std::uint64_t merged = 2 + mergedRows * (2 + EncodedRowLength(s.Width() * SampleBytes));
+    // The opening ends with the section's and the layer info's length fields and the layer count,
+    // which LayerSectionLength counts from the second on.
+    return Blocks.OpeningSize() - 6 + LayerSectionLength(layerInfoLength) + merged;
 }
 
 void PsdWriter::PrepareRowBuffers(std::int32_t width) {
@@ -68,8 +91,6 @@ void PsdWriter::WritePackedRow(OutputFile& file, const std::uint8_t* values) {
 }
 
 // Most rows of most layers hold none of the layer's pixels. They all encode to the same bytes,
-// which go to the file straight from EmptyRows, many rows at a time.
-// Most rows of most layers hold none of the layer's pixels. They all encode to the same bytes,
 // which go to the file straight from EmptyRows, many rows at a time. The others are built only
 // across the layer's box; LayerRow stays 0 on either side of it.
 void PsdWriter::WriteLayerChannel(OutputFile& file, const LayerSelection& layer, int channel) {
@@ -85,10 +106,7 @@ void PsdWriter::WriteLayerChannel(OutputFile& file, const LayerSelection& layer,
             file.WriteBlock(EmptyRows.Data(), std::size_t{length} * rows);
             k += rows - 1;
         } else {
-            if (SampleBytes == 2)
-                converter_.BuildLayerRow16(layer, k, channel, inBox, box.Left, box.Right);
-            else
-                converter_.BuildLayerRow(layer, k, channel, inBox, box.Left, box.Right);
+            converter_.BuildLayerRowOf(SampleBytes, layer, k, channel, inBox, box.Left, box.Right);
             WritePackedRow(file, LayerRow.Data());
         }
     }
@@ -98,14 +116,7 @@ void PsdWriter::WriteLayerChannel(OutputFile& file, const LayerSelection& layer,
 void PsdWriter::WriteMergedRows(OutputFile& file, int channel) {
     const ConversionState& s = converter_.State;
     for (std::int32_t k = 0; k <= s.LastRow; ++k) {
-        if (channel == kChannels && SampleBytes == 2)
-            converter_.DepthRow16(k, LayerRow.Data());
-        else if (channel == kChannels)
-            converter_.DepthRow(k, LayerRow.Data());
-        else if (SampleBytes == 2)
-            converter_.MergedRow16(k, channel, LayerRow.Data());
-        else
-            converter_.MergedRow(k, channel, LayerRow.Data());
+        converter_.MergedImageRow(SampleBytes, k, channel, LayerRow.Data());
         WritePackedRow(file, LayerRow.Data());
     }
 }
@@ -118,16 +129,15 @@ void PsdWriter::WritePsd(const std::string& path) {
     const std::int32_t layers = s.LayerCount();
     // Rows are encoded as bytes: a 16-bit row is a row of twice as many bytes.
     const std::int32_t rowBytes = width * SampleBytes;
-    const MaterialGrouping grouping = s.Extras.HasMaterials ? GroupByMaterial(s) : MaterialGrouping{};
-    Records.Prepare(s, s.Extras.HasMaterials ? &grouping : nullptr);
+    const std::uint64_t size = StandardSize();
     const std::int32_t records = Records.Count();
     CheckLayerCount(records);
     const std::uint64_t u = ChannelDataLength(rowBytes, height);
-    // The layer count, the records, and the channels of the layers and of the groups' records.
-    const std::uint64_t layerInfoContent =
-        2 + Records.RecordBytes() + kChannels * (u * static_cast<std::uint64_t>(layers) + kEmptyChannelLength * std::uint64_t(records - layers));
-    const std::uint64_t layerInfoLength = PaddedLayerInfoLength(layerInfoContent);
-    CheckLayerSectionLength(width, height, layers, LayerSectionLength(layerInfoLength));
+    // Every layer costs the same: its record, its group ID and its four channels.
+    const std::uint64_t perLayer = 4 * u + psd::kLayerRecordSize + 2;
+    const std::uint64_t rest = size - perLayer * static_cast<std::uint64_t>(layers);
+    CheckFileSize(width, height, layers, size, rest < kPsdFileLimit ? (kPsdFileLimit - 1 - rest) / perLayer : 0);
+    const std::uint64_t layerInfoContent = LayerInfoContent();
     const std::uint32_t rowLength = EncodedRowLength(rowBytes);
     const std::size_t rowCountBytes = 2 * static_cast<std::size_t>(height);
     RowCountTable.EnsureCapacity(rowCountBytes);
@@ -135,7 +145,6 @@ void PsdWriter::WritePsd(const std::string& path) {
     const bool depth = converter_.HasDepthChannel();
 
     OutputFile file(path);
-    Blocks.PatchBlocks({width, height, records, SampleBytes, depth, s.LinearColour, Records.TargetRecord()}, layerInfoLength);
     const std::vector<std::uint8_t> opening = Blocks.OpeningBytes();
     file.WriteBlock(opening.data(), opening.size());
     const auto length = static_cast<std::uint32_t>(u);

@@ -11,10 +11,8 @@ namespace tessary {
 
 class OutputFile;
 
-// Whether the image's layers fit this writer's layout, every layer covering the whole canvas,
-// within the format's 32-bit section length. Where they do not, only the compact form can hold
-// the image.
-bool FitsFullCanvasLayers(const ConversionState& state, int sampleBytes = 1);
+// Why a file is written in the compact form where the standard one would take `standardSize` bytes.
+std::string CompactFormReason(std::uint64_t standardSize);
 
 // Writes the image held by a converter as a layered PSD: one layer per object ID, in
 // ascending order, then the merged image. All image data are literal PackBits packets, so
@@ -24,8 +22,11 @@ public:
     explicit PsdWriter(Converter& converter) : converter_(converter) {}
 
     // Raises EInOutError when a file operation fails (an existing file at `path` is then left as
-    // it was) and EInvalidImage when the image is too large for the PSD format's length fields.
+    // it was) and EInvalidImage when the file would reach the format's 2 GB.
     void WritePsd(const std::string& path);
+    // The size of the file WritePsd would write of the converter's image; it prepares Records and
+    // Blocks for it. Where it reaches kPsdFileLimit, only the compact form can hold the image.
+    std::uint64_t StandardSize();
     // Encodes one row of W channel values into RowBuffer as literal packets of at most 64
     // bytes; gives its length. Expects RowBuffer prepared for the image's width.
     std::uint32_t PackRow(const std::uint8_t* values) { return PackRowInto(RowBuffer.Data(), values); }
@@ -45,6 +46,9 @@ public:
     GrowingArray<std::uint8_t> LayerRow;       // one row of one layer channel, before encoding
 
 private:
+    // The layer info after its length field, before the zeros that fill it: the layer count, the
+    // records, and the channels of the layers and of the groups' records.
+    std::uint64_t LayerInfoContent() const;
     void WriteLayerChannel(OutputFile& file, const LayerSelection& layer, int channel);
     void WriteMergedRows(OutputFile& file, int channel);
     // Encodes a row of values straight into the file's buffer.

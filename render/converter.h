@@ -45,6 +45,15 @@ public:
     void BuildLayerRow16(const LayerSelection& layer, std::int32_t row, int channel, std::uint8_t* out, std::int32_t left,
                          std::int32_t right) const;
 
+    // BuildLayerRow with `sampleBytes` bytes a value: 1, or 2 for BuildLayerRow16.
+    void BuildLayerRowOf(int sampleBytes, const LayerSelection& layer, std::int32_t row, int channel, std::uint8_t* out,
+                         std::int32_t left, std::int32_t right) const {
+        if (sampleBytes == 2)
+            BuildLayerRow16(layer, row, channel, out, left, right);
+        else
+            BuildLayerRow(layer, row, channel, out, left, right);
+    }
+
     // The forced background's colour channel 1 to 3 across columns `left` to `right` - 1.
     void ForcedBackgroundRow(std::int32_t row, int channel, std::uint8_t* out, std::int32_t left, std::int32_t right) const;
     void ForcedBackgroundRow16(std::int32_t row, int channel, std::uint8_t* out, std::int32_t left, std::int32_t right) const;
@@ -61,6 +70,14 @@ public:
     bool HasDepthChannel() const { return State.Extras.HasDepth; }
     void DepthRow(std::int32_t row, std::uint8_t* out) const;
     void DepthRow16(std::int32_t row, std::uint8_t* out) const;
+    // A row of the merged image's channel 0 to 3 (MergedRow) or 4 (the depth channel) with
+    // `sampleBytes` bytes a value.
+    void MergedImageRow(int sampleBytes, std::int32_t row, int channel, std::uint8_t* out) const {
+        if (channel == 4)
+            sampleBytes == 2 ? DepthRow16(row, out) : DepthRow(row, out);
+        else
+            sampleBytes == 2 ? MergedRow16(row, channel, out) : MergedRow(row, channel, out);
+    }
 
     InputBytes FileBuffer;  // the whole input file, during a load only
     ConversionState State;

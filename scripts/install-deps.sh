@@ -3,7 +3,8 @@
 #   scripts/install-deps.sh run       build and run the programs on Linux (scripts/run.sh)
 #   scripts/install-deps.sh package   that, and build the Debian package (scripts/build.sh deb)
 #   scripts/install-deps.sh test      everything: the tests, the Windows build under Wine, the
-#                                     sanitizers, the fuzzer and the package checks
+#                                     sanitizers, the fuzzer and the package checks; and the npm
+#                                     PSD readers pinned in tests/npm
 # With --list first it prints the set, one package a line, and installs nothing.
 set -eu
 
@@ -19,7 +20,7 @@ help2man"
 package="$run dpkg-dev file"
 test="$package libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base openbox xdotool xclip
 python3 python3-psd-tools python3-numpy python3-pil imagemagick python3-openimageio openimageio-tools
-gimp krita python3-pyqt5
+gimp krita python3-pyqt5 nodejs npm
 clang libclang-rt-14-dev valgrind
 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev curl wine64 zip nsis p7zip-full
 lintian debootstrap bash-completion"
@@ -36,13 +37,27 @@ if $list; then
     exit 0
 fi
 
+# Installed, or provided by an installed package (NodeSource's nodejs provides npm and conflicts
+# with Debian's).
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed" ||
+        dpkg-query -W -f='${Status}\t${Provides}\n' 2>/dev/null | grep "^install ok installed" | cut -f2 |
+            tr ',' '\n' | sed 's/ *(.*//; s/^ *//' | grep -qx "$1"
+}
+
 missing=""
 for package in $packages; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
+    installed "$package" || missing="$missing $package"
 done
-[ -z "$missing" ] && exit 0
-
-if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
-echo "Installing:$missing"
-$as_root apt-get update -q
-DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
+    echo "Installing:$missing"
+    $as_root apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing
+fi
+# The JavaScript PSD readers the interop test opens files with, as package-lock.json pins them.
+if [ "$1" = test ]; then
+    tests=$(cd "$(dirname "$0")/../tests/npm" && pwd)
+    [ "$tests/node_modules/.package-lock.json" -nt "$tests/package-lock.json" ] ||
+        npm ci --prefix "$tests" --no-audit --no-fund --loglevel=error
+fi

@@ -104,9 +104,9 @@ std::optional<std::string> TForm1::OptionWithoutEffect() const {
 
 // The save command; it leaves the window loaded whatever happens, so the image can be saved again.
 // The dialog offers the render's own name with .psd. Saving over the render itself would destroy
-// it, so that is refused as a file that cannot be written. An image whose full-canvas layers a
-// PSD cannot hold is saved in the compact form. Bars left standing by a failed save would read as
-// a finished one, so they go back to 0 as after a save that succeeds.
+// it, so that is refused as a file that cannot be written. An image whose full-canvas layers would
+// pass a PSD file's 2 GB is saved in the compact form, and a box says so. Bars left standing by a
+// failed save would read as a finished one, so they go back to 0 as after a save that succeeds.
 void TForm1::Button4Click(TComponent*) {
     SaveDialog1->SetInitialDir(OpenDialog1->FileName());
     SaveDialog1->SetFileName(NameWithExtension(loadedFile_, ".psd"));
@@ -117,9 +117,11 @@ void TForm1::Button4Click(TComponent*) {
         refusal.Reason = "it is the render being converted, which saving over would destroy";
         throw refusal;
     }
+    std::uint64_t standardSize = 0;
     try {
         RunCommandWork([&] {
-            if (FitsFullCanvasLayers(converter_.State))
+            standardSize = writer_.StandardSize();
+            if (standardSize < kPsdFileLimit)
                 writer_.WritePsd(path);
             else
                 compactWriter_.WritePsd(path);
@@ -131,11 +133,14 @@ void TForm1::Button4Click(TComponent*) {
     }
     // The bars are back at 0 after any save: the field says that this one was written.
     Edit1->SetText("Saved '" + path.substr(FolderPartOf(path).size()) + "': " + LayerCount() + ".");
-    if (const std::optional<std::string> note = OptionWithoutEffect()) ShowNotes(loadedFile_, {*note});
+    std::vector<std::string> notes;
+    if (standardSize >= kPsdFileLimit) notes.push_back(CompactFormReason(standardSize));
+    if (const std::optional<std::string> note = OptionWithoutEffect()) notes.push_back(*note);
+    ShowNotes(path, notes);
 }
 
 std::string TForm1::LayerCount() const {
-    const std::size_t layers = converter_.State.ObjectIdList.size();
+    const std::int32_t layers = converter_.State.LayerCount();
     return std::to_string(layers) + (layers == 1 ? " layer" : " layers");
 }
 

@@ -17,6 +17,9 @@ TEST(ParseArguments, GnuStyleOptionsBeforeOrAfterTheInputs) {
     EXPECT_EQ(ParseArguments({"-o", "-", "-"}).Inputs, std::vector<std::string>{"-"});
     EXPECT_EQ(ParseArguments({"--list", "--format=json", "a.rla"}).Format, ListFormat::Json);
     EXPECT_EQ(ParseArguments({"--list", "--format", "tsv", "a.rla"}).Format, ListFormat::Tsv);
+    const CliOptions compact16 = ParseArguments({"--compact", "--depth=16", "a.rla"});
+    EXPECT_TRUE(compact16.Compact);
+    EXPECT_EQ(compact16.Depth, 16);
 }
 
 // An EXR input is told which of these it ignores.
@@ -62,7 +65,6 @@ TEST(ParseArguments, UsageErrors) {
         {"--list", "--group=material", "a.rla"},
         {"--list", "--linear", "a.exr"},
         {"--group=object", "a.rla"},
-        {"--compact", "--depth=16", "a.rla"},
         {"--depth=12", "a.rla"},
         {"--id-channel=depth", "a.rla"},
         {"--id-channel=aux:9", "a.rla"},

@@ -8,6 +8,8 @@ user's settings.
     gimp[0].channels[0].name, .visible, .pixels   # the image's extra channels
     krita = krita_psd_contents([a, b], workdir)   # a KritaImage each
     krita[0].picture, .layers, .colour_depth, .profile
+    # With layer_pixels=True each layer that is no group also has .pixels, its RGBA on the whole
+    # canvas; with keep_errors=True a file the program cannot open gives a RuntimeError in its place.
 
 Debian's GIMP 2.10 has no Python, so a Script-Fu program dumps each image: its layer tree to a
 text file and every channel's pixels to a PNG file. Krita runs krita_batch.py, which exports each
@@ -51,6 +53,7 @@ class Layer:
     offsets: tuple  # (x, y) of the box's top left corner on the canvas
     size: tuple  # (width, height) of the box
     children: list  # a group's layers, top first
+    pixels: np.ndarray = None  # with layer_pixels: (height, width, 4) RGBA on the canvas, straight
 
 
 @dataclasses.dataclass
@@ -68,6 +71,7 @@ class GimpImage:
     linear: bool  # GIMP's linear light precision rather than perceptual (gamma) values
     layers: List[Layer]  # top first, as GIMP lists them
     channels: List[Channel]
+    picture: np.ndarray = None  # with layer_pixels: the picture GIMP shows, RGBA
 
 
 def read_png(path):
@@ -133,8 +137,45 @@ DUMP_PROGRAM = r"""
     (gimp-image-delete image)))
 """
 
+# Puts a copy of each layer that is no group (depth first from the top) into a strip of canvases
+# side by side over a transparent one, then the picture GIMP shows, merges them and saves the strip
+# to FOLDER/layers.png: one save for all the layers' pixels.
+STRIP_PROGRAM = r"""
+(define (tessary-leaves items)
+  (apply append (map (lambda (item)
+                       (if (= 1 (car (gimp-item-is-group item)))
+                           (tessary-leaves (vector->list (cadr (gimp-item-get-children item))))
+                           (list item)))
+                     items)))
+(define (tessary-strip psd folder)
+  (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE psd psd)))
+         (width (car (gimp-image-width image)))
+         (height (car (gimp-image-height image)))
+         (leaves (tessary-leaves (vector->list (cadr (gimp-image-get-layers image)))))
+         (cells (+ 1 (length leaves)))
+         (strip (car (gimp-image-new-with-precision (* width cells) height RGB (car (gimp-image-get-precision image)))))
+         (clear (car (gimp-layer-new strip (* width cells) height RGBA-IMAGE "clear" 100 LAYER-MODE-NORMAL)))
+         (picture (car (gimp-layer-new-from-visible image strip "picture"))))
+    (gimp-image-insert-layer strip clear 0 0)
+    (gimp-image-insert-layer strip picture 0 0)
+    (gimp-layer-set-offsets picture (* width (length leaves)) 0)
+    (let place ((items leaves) (k 0))
+      (if (pair? items)
+          (let ((copy (car (gimp-layer-new-from-drawable (car items) strip)))
+                (offsets (gimp-drawable-offsets (car items))))
+            (gimp-image-insert-layer strip copy 0 0)
+            (gimp-item-set-visible copy TRUE)
+            (gimp-layer-set-offsets copy (+ (car offsets) (* k width)) (cadr offsets))
+            (place (cdr items) (+ k 1)))))
+    (let ((merged (car (gimp-image-merge-visible-layers strip CLIP-TO-IMAGE)))
+          (png (string-append folder "/layers.png")))
+      (file-png-save2 RUN-NONINTERACTIVE strip merged png png 0 1 0 0 0 0 0 0 1))
+    (gimp-image-delete strip)
+    (gimp-image-delete image)))
+"""
 
-def gimp_psd_contents(psd_paths, workdir):
+
+def gimp_psd_contents(psd_paths, workdir, layer_pixels=False, keep_errors=False):
     """What GIMP makes of each PSD (a GimpImage each, in order), from one GIMP launch; the dumps
     and PNGs go to numbered folders in `workdir`."""
     folders = [os.path.join(workdir, "gimp-%d" % index) for index in range(len(psd_paths))]
@@ -143,18 +184,41 @@ def gimp_psd_contents(psd_paths, workdir):
     dumps = []
     for psd, folder in zip(psd_paths, folders):
         os.makedirs(folder)
-        dumps.append("(catch #f (tessary-dump %s %s))" % (scheme_string(os.path.abspath(psd)), scheme_string(folder)))
-    program = "(begin %s %s)" % (DUMP_PROGRAM, " ".join(dumps))
+        arguments = (scheme_string(os.path.abspath(psd)), scheme_string(folder))
+        dumps.append("(catch #f (tessary-dump %s %s))" % arguments)
+        if layer_pixels:
+            dumps.append("(catch #f (tessary-strip %s %s))" % arguments)
+    program = "(begin %s %s %s)" % (DUMP_PROGRAM, STRIP_PROGRAM if layer_pixels else "", " ".join(dumps))
     with private_home(GIMP, workdir) as env:
         done = subprocess.run([GIMP, "-i", "-n", "-d", "-f", "-b", program, "-b", "(gimp-quit 0)"],
                               env=env, capture_output=True, text=True, timeout=LAUNCH_TIMEOUT)
     images = []
     for psd, folder in zip(psd_paths, folders):
         lines = _read_lines(os.path.join(folder, "contents.txt"))
-        if lines[-1:] != [["end"]]:
-            raise RuntimeError("GIMP could not open or dump %s (exit %d):\n%s" % (psd, done.returncode, done.stderr))
-        images.append(_gimp_image(lines, folder))
+        strip = os.path.join(folder, "layers.png")
+        if lines[-1:] != [["end"]] or (layer_pixels and not os.path.exists(strip)):
+            error = RuntimeError("GIMP could not open or dump %s (exit %d):\n%s" % (psd, done.returncode, done.stderr))
+            if not keep_errors:
+                raise error
+            images.append(error)
+            continue
+        image = _gimp_image(lines, folder)
+        if layer_pixels:
+            _cut_strip(image, read_png(strip))
+        images.append(image)
     return images
+
+
+def leaves(layers):
+    """The layers that are no group, depth first from the top."""
+    return [leaf for layer in layers for leaf in (leaves(layer.children) if layer.is_group else [layer])]
+
+
+def _cut_strip(image, strip):
+    cells = [strip[:, k * image.width:(k + 1) * image.width] for k in range(strip.shape[1] // image.width)]
+    for layer, pixels in zip(leaves(image.layers), cells):
+        layer.pixels = pixels
+    image.picture = cells[-1]
 
 
 def _read_lines(path):
@@ -199,12 +263,15 @@ class KritaImage:
     picture: np.ndarray  # as Krita exports it to PNG: RGBA, uint8 or uint16, straight colour, sRGB
 
 
-def krita_psd_contents(psd_paths, workdir):
+def krita_psd_contents(psd_paths, workdir, layer_pixels=False, keep_errors=False):
     """What Krita makes of each PSD (a KritaImage each, in order), from one Krita launch; its PNGs
     and dumps go to a folder in `workdir`."""
     folder = tempfile.mkdtemp(prefix="krita-", dir=workdir)
     job = [{"psd": os.path.abspath(psd), "png": os.path.join(folder, "%d.png" % index),
             "json": os.path.join(folder, "%d.json" % index)} for index, psd in enumerate(psd_paths)]
+    if layer_pixels:
+        for index, entry in enumerate(job):
+            entry["pixels"] = os.path.join(folder, "%d-" % index)
     job_path = os.path.join(folder, "job.json")
     with open(job_path, "w") as job_file:
         json.dump(job, job_file)
@@ -215,20 +282,34 @@ def krita_psd_contents(psd_paths, workdir):
                               env=env, capture_output=True, text=True, timeout=LAUNCH_TIMEOUT)
     images = []
     for psd, entry in zip(psd_paths, job):
-        if not os.path.exists(entry["json"]):
-            raise RuntimeError("Krita did not get to %s (exit %d):\n%s" % (psd, done.returncode, done.stderr))
-        with open(entry["json"]) as dump:
-            contents = json.load(dump)
+        contents = {"error": "Krita did not get to it (exit %d):\n%s" % (done.returncode, done.stderr)}
+        if os.path.exists(entry["json"]):
+            with open(entry["json"]) as dump:
+                contents = json.load(dump)
         if "error" in contents:
-            raise RuntimeError("Krita on %s: %s" % (psd, contents["error"]))
+            error = RuntimeError("Krita on %s: %s" % (psd, contents["error"]))
+            if not keep_errors:
+                raise error
+            images.append(error)
+            continue
+        picture = read_png(entry["png"])
         images.append(KritaImage(contents["colour_model"], contents["colour_depth"], contents["profile"],
-                                 _krita_layers(contents["layers"]), read_png(entry["png"])))
+                                 _krita_layers(contents["layers"], picture.shape[:2], contents["colour_depth"]), picture))
     return images
 
 
-def _krita_layers(nodes):
+def _krita_layers(nodes, shape, depth):
     return [Layer(node["name"], node["type"] == "grouplayer", node["visible"], tuple(node["offsets"]),
-                  tuple(node["size"]), _krita_layers(node["children"])) for node in nodes]
+                  tuple(node["size"]), _krita_layers(node["children"], shape, depth),
+                  _krita_pixels(node.get("pixels"), shape, depth)) for node in nodes]
+
+
+def _krita_pixels(path, shape, depth):
+    """A layer's pixels as Krita keeps them (blue, green, red, alpha in the machine's order) as RGBA."""
+    if not path:
+        return None
+    bgra = np.fromfile(path, np.uint16 if depth == "U16" else np.uint8).reshape(*shape, 4)
+    return bgra[..., [2, 1, 0, 3]]
 
 
 # A program's first launch in an empty home builds its settings and resources (Krita ~30 s, GIMP

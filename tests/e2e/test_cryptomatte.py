@@ -106,7 +106,7 @@ class SampleTest(unittest.TestCase):
         for name, data_columns in (("multichannel.exr", (0, 128)), ("cornellBox_CryptoWildcard.0001.exr", (167, 793))):
             path = os.path.join(SAMPLES, name)
             expected = beauty_of(path)
-            for options in (["--depth=8"], ["--depth=16"], ["--compact"]):
+            for options in (["--depth=8"], ["--depth=16"], ["--compact"], ["--compact", "--depth=16"]):
                 with self.subTest(name, options=options), tempfile.TemporaryDirectory() as folder:
                     out = convert(path, folder, *options)
                     got, _ = composite(out)
@@ -220,6 +220,28 @@ class SyntheticTest(unittest.TestCase):
         low, high = sorted(layers, key=lambda n: object_id(n))  # equal coverage: the lower ID lies lower
         np.testing.assert_allclose([layers[low][0, 0, 3], layers[high][0, 0, 3]], [0.3 / 0.7 * 255, 0.3 * 255], atol=1)
         np.testing.assert_allclose(got[0, 0, 3], 0.6 * 255, atol=1)
+
+    def test_layers_too_faint_to_show_are_left_out_and_not_listed(self):
+        # One pixel per ID, each with the beauty's alpha 16/65535 above the ID's coverage: a
+        # Remainder of float noise. A layer is written where some pixel's coverage passes half an
+        # 8-bit level (128.5/65535), or 1/65535 in a 16-bit file.
+        names = ["cup", "plate", "spoon", "bottle", "knife"]
+        coverage = np.array([0.5, 129, 128, 2, 1]) / np.array([1, 65535, 65535, 65535, 65535])
+        ranks = [(self.ids(*names), one_pixel_row(coverage))]
+        channels = dict(self.beauty([[0.5, 0.5, 0.5]] * len(names), coverage + 16 / 65535))
+        channels.update(cryptomatte_channels("objects", ranks))
+        shown = {"--depth=8": {"cup", "plate"}, "--depth=16": {"cup", "plate", "spoon", "bottle", "Remainder"}}
+        with tempfile.TemporaryDirectory() as folder:
+            source = os.path.join(folder, "in.exr")
+            write_exr(source, [(channels, cryptomatte_attributes("objects", names))])
+            for depth, layers in shown.items():
+                with self.subTest(depth):
+                    psd = PSDImage.open(convert(source, folder, depth))
+                    self.assertEqual({layer.name for layer in psd}, layers)
+            listing = run("--list", "--format=json", source)
+            self.assertEqual([entry["name"] for entry in json.loads(listing.stdout)["ids"]], ["cup", "plate"])
+            text = run("--list", source).stdout.decode()
+            self.assertIn(": 5 x 1 pixels, 2 IDs in Cryptomatte 'objects'", text)
 
     def test_linear_keeps_linear_values_under_a_linear_profile(self):
         ranks = [(self.ids("cup"), one_pixel_row([1]))]

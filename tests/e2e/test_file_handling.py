@@ -270,15 +270,21 @@ class FileHandlingTest(unittest.TestCase):
                 self.assertEqual(set(os.listdir(self.dir)), before, "files made or removed")
                 self.assertEqual((os.readlink(self.path("l1")), os.readlink(self.path("l2"))), ("l2", "l1"))
 
-    def test_too_many_layers_for_full_canvas_ones_give_the_compact_form(self):
-        frame = self.path("crowded.rla")
-        subprocess.run([MAKE_SAMPLE, frame, "3840", "2160", "130"], check=True)
-        result = run(frame, text=True)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("writing the compact form instead", result.stderr)
-        psd = PSDImage.open(self.path("crowded.psd"))
-        self.assertEqual((psd.width, psd.height, len(psd)), (3840, 2160, 131))
-        self.assertEqual(self.leftovers(), [])
+    def test_layers_past_two_gigabytes_give_the_compact_form(self):
+        # One full-canvas 4K layer more than 2 GB holds, at 8 and at 16 bits: objects and the
+        # background, the options, and the size the full-canvas layers would need.
+        for objects, options, size in ((62, [], 2157660674), (30, ["--depth", "16"], 2157103618)):
+            with self.subTest(options=options):
+                frame = self.path("crowded.rla")
+                subprocess.run([MAKE_SAMPLE, frame, "3840", "2160", str(objects)], check=True)
+                result = run(*options, frame, text=True)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn("crowded.rla': too large for layers that cover the whole canvas (they would need %d bytes, "
+                              "a PSD file less than 2147483648); writing the compact form instead" % size, result.stderr)
+                psd = PSDImage.open(self.path("crowded.psd"))
+                self.assertEqual((psd.width, psd.height, len(psd), psd.depth), (3840, 2160, objects + 1, 16 if options else 8))
+                self.assertLess(os.path.getsize(self.path("crowded.psd")), 100_000_000, "cropped layers")
+                self.assertEqual(self.leftovers(), [])
 
     def test_force_background_without_object_zero_warns(self):
         image = disc_scene(30, 20, 2, seed=3)

@@ -155,8 +155,6 @@ def edge_rows():
     rows = []
     for k, (edges, background, straight, depth, compact) in enumerate(
             itertools.product(("split", "whole"), (False, True), (False, True), ("u8", "u16"), (False, True))):
-        if depth == "u16" and compact:
-            continue  # the compact form is 8 bits only
         rows.append(EdgeRow(cases[k % len(cases)], edges, background, straight, depth, compact))
     rows += [
         # A soft edge over nothing with -b: the straight layer over the forced background once.

@@ -10,9 +10,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import edge_scene  # noqa: E402
-from max_rla_writer import NO_NODE, Layout, encode, layer_order, make_scene  # noqa: E402
 from psd_structure import StructureError, walk  # noqa: E402
+from sample_renders import renders  # noqa: E402
 
 CONVERT = os.environ["TESSARY_CONVERT"]
 CRYPTOMATTE = os.environ.get("TESSARY_OPENEXR") == "1"
@@ -21,23 +20,6 @@ SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data",
 # The resources of every file, and those that a depth channel adds, in the order written.
 RESOURCES = [0x0404, 0x03ED, 0x0400, 0x0402, 0x03EE, 0x040F]
 DEPTH_RESOURCES = [0x0404, 0x03ED, 0x0400, 0x0402, 0x03EE, 0x0415, 0x041D, 0x040F]
-UNICODE_NODES = ("Box001", "Kugel Größe", "球体", "Smile \U0001F600")
-MANY = tuple(range(0, 240, 2))  # 120 object IDs
-
-
-def renders():
-    """{name: (RLA bytes, its object layers' names in order)}: 3ds Max files with Z and materials,
-    with node names outside Windows-1252, and with 120 objects."""
-    cases = (("disc", "disc over the plane's end, partly over nothing"),
-             ("discs", "two overlapping discs over the plane"))
-    edges = {name: edge_scene.render_case(edge_scene.case_named(case)) for name, case in cases}
-    scenes = {name: (render.layout, render.scene) for name, render in edges.items()}
-    named = Layout(letters="ZILD", name_width=2)
-    scenes["named"] = (named, make_scene(named, 40, 24, (NO_NODE, 0, 1, 2, 3), names=UNICODE_NODES))
-    many = Layout(letters="OL")
-    scenes["many"] = (many, make_scene(many, 96, 64, MANY))
-    return {name: (encode(layout, scene), [name for _, name in layer_order(layout, scene)])
-            for name, (layout, scene) in scenes.items()}
 
 
 @dataclasses.dataclass
@@ -54,6 +36,7 @@ KINDS = [
     Kind("default, with a depth channel", "disc", (), True),
     Kind("16 bits", "disc", ("--depth", "16"), True, 16),
     Kind("compact", "disc", ("--compact",), True),
+    Kind("compact, 16 bits", "disc", ("--compact", "--depth", "16"), True, 16),
     Kind("forced background", "disc", ("-b",), True),
     Kind("premultiplied", "disc", ("--premultiplied",), True),
     Kind("no depth channel", "disc", ("--no-depth-channel",)),
@@ -62,6 +45,7 @@ KINDS = [
     Kind("Unicode layer names", "named", (), True),
     Kind("Unicode layer names, 16 bits", "named", ("--depth", "16"), True, 16),
     Kind("Unicode layer names, compact", "named", ("--compact",), True),
+    Kind("material groups, compact, 16 bits", "discs", ("--group=material", "--compact", "--depth", "16"), True, 16, records=7),
     Kind("120 layers", "many"),
     Kind("120 layers, compact", "many", ("--compact",)),
     Kind("Cryptomatte", "special_chars.exr", records=4),

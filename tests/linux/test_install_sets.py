@@ -9,7 +9,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 # What only the tests, the Windows build or the package checks use.
 TEST_ONLY = re.compile(r"^(wine|gimp|krita|valgrind|clang|libclang|nsis|lintian|debootstrap|xvfb|xdotool|"
-                       r"openbox|imagemagick|python3-|libgtest|libgmock|libbenchmark)|mingw")
+                       r"openbox|imagemagick|python3-|libgtest|libgmock|libbenchmark|nodejs|npm)|mingw")
 
 
 def package_set(name):

@@ -51,7 +51,6 @@ class PatchTest : public ::testing::TestWithParam<PatchCase> {};
 TEST_P(PatchTest, OpeningReadsBackAsTheDocument) {
     const PatchCase& c = GetParam();
     PsdBlocks blocks;
-    ASSERT_EQ(LayerMaskSectionLength(c.width, c.height, c.layers), c.section);
     // The section holds the layer info's length field, the layer info, and the global layer mask
     // info's length.
     const std::uint64_t layerInfo = c.section - 8;

@@ -1,5 +1,6 @@
 #include "fixture_files.h"
 #include "image_limits.h"
+#include "layer_names.h"
 #include "output_file.h"
 #include "psd_writer.h"
 #include "recording_link.h"
@@ -168,7 +169,7 @@ TEST_F(PsdWriterTest, ObjectLayersAreNamedForTheirIds) {
     EXPECT_EQ(text.find("Object0003"), std::string::npos);
 }
 
-TEST_F(PsdWriterTest, TooManyLayersForThePsdLengthFieldsIsRefusedBeforeWriting) {
+TEST_F(PsdWriterTest, TooManyLayersForTwoGigabytesIsRefusedBeforeWriting) {
     RlaImage image = PatternImage(2048, 2048, 1);
     for (std::size_t p = 0; p < image.Pixels.size(); ++p) image.Pixels[p].ObjectId = static_cast<std::uint8_t>(p % 256);
     Decode(converter, EncodeRla(image));
@@ -178,24 +179,66 @@ TEST_F(PsdWriterTest, TooManyLayersForThePsdLengthFieldsIsRefusedBeforeWriting) 
     } catch (const EInvalidImage& error) {
         EXPECT_NE(std::string(error.what()).find("2048 x 2048 pixels with 256 layers is too large"), std::string::npos)
             << error.what();
+        EXPECT_NE(std::string(error.what()).find("the limit is 2147483648 (2 GB); 124 of its layers would fit"), std::string::npos)
+            << error.what();
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.Root()));
 }
 
-// Where the full-canvas layout stops fitting: a 4K frame holds 127 such layers, not 128.
-TEST(FitsFullCanvasLayers, TheLayerSectionMustFitThirtyTwoBits) {
+// The size laid out before writing is the size written: 8 and 16 bits, a depth channel, a record
+// that carries a Unicode name.
+TEST_F(PsdWriterTest, StandardSizeIsTheSizeWritten) {
+    const struct {
+        std::int32_t width, height;
+        int objects, sampleBytes;
+        bool depthChannel, named;
+    } table[] = {{1, 1, 1, 1, false, false}, {130, 5, 6, 1, true, false}, {65, 3, 4, 2, false, true}, {33, 7, 3, 2, true, true}};
+    for (const auto& row : table) {
+        RlaOptions options;
+        options.KeepLowBytes = row.sampleBytes == 2;
+        Decode(converter, EncodeRla(PatternImage(row.width, row.height, row.objects)), options);
+        ConversionState& state = converter.State;
+        if (row.named) state.LayerNames.back() = "Kugel Gr\xc3\xb6\xc3\x9f" "e";
+        if (row.depthChannel) {
+            state.Extras.Depth.EnsureCapacity(state.PixelCount());
+            std::fill_n(state.Extras.Depth.Data(), state.PixelCount(), -10.0F);
+            state.Extras.HasDepth = state.Extras.AnyCovered = true;
+            state.Extras.Nearest = state.Extras.Farthest = -10.0F;
+        }
+        writer.SampleBytes = row.sampleBytes;
+        const std::uint64_t size = writer.StandardSize();
+        writer.WritePsd(folder.Path("out.psd"));
+        EXPECT_EQ(ReadBytes(folder.Path("out.psd")).size(), size) << row.width << " x " << row.height << ", " << row.sampleBytes;
+    }
+}
+
+// Where the standard form reaches a PSD file's 2 GB: a 4K frame holds 62 full-canvas layers at 8
+// bits, 30 at 16, and a 30,000-pixel square not even one.
+TEST(StandardSize, TheLineLiesAtTwoGigabytes) {
     const struct {
         std::int32_t width, height, layers;
-        bool fits;
-    } table[] = {{3840, 2160, 127, true}, {3840, 2160, 128, false}, {2048, 2048, 251, true},
-                 {2048, 2048, 252, false}, {30000, 30000, 1, true},  {30000, 30000, 2, false}};
+        int sampleBytes;
+    } table[] = {{3840, 2160, 62, 1}, {3840, 2160, 30, 2}, {2048, 2048, 124, 1}, {30000, 30000, 0, 1}};
     for (const auto& row : table) {
-        ConversionState state;
+        RecordingLink link;
+        Converter converter(link);
+        ConversionState& state = converter.State;
         state.LastColumn = row.width - 1;
         state.LastRow = row.height - 1;
-        state.LastIdIndex = row.layers - 1;
-        EXPECT_EQ(FitsFullCanvasLayers(state), row.fits) << row.width << " x " << row.height << ", " << row.layers;
+        PsdWriter writer(converter);
+        writer.SampleBytes = row.sampleBytes;
+        const auto sizeWith = [&](std::int32_t layers) {
+            state.LastIdIndex = layers - 1;
+            state.LayerNames = {"Background"};
+            for (std::int32_t k = 1; k < layers; ++k) state.LayerNames.push_back(ObjectLayerName(k));
+            return writer.StandardSize();
+        };
+        if (row.layers > 0) {
+            EXPECT_LT(sizeWith(row.layers), kPsdFileLimit) << row.width << " x " << row.height;
+        }
+        EXPECT_GE(sizeWith(row.layers + 1), kPsdFileLimit) << row.width << " x " << row.height;
     }
+    EXPECT_EQ(kPsdFileLimit, 2147483648U);
 }
 
 #ifndef _WIN32

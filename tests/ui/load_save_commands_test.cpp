@@ -5,6 +5,7 @@
 #include "rla_loader.h"
 
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -259,6 +260,24 @@ private slots:
 
         QCOMPARE(ReadFile(Path(QStringLiteral("first.psd"))), forced);
         QCOMPARE(ReadFile(Path(QStringLiteral("second.psd"))), plain);
+    }
+
+    // Layers over the whole canvas would pass a PSD file's 2 GB (62 objects and the background
+    // at 4K): the save writes the compact form, and a box says so.
+    void aRenderPastTwoGigabytesIsSavedCompactAndABoxSaysSo() {
+        const QString crowded = Path(QStringLiteral("crowded.rla"));
+        WriteFile(crowded, SampleRla(3840, 2160, 62));
+        TForm1 form;
+        Load(form, crowded);
+        const QString out = Path(QStringLiteral("crowded.psd"));
+        Save(form, out);
+        QCOMPARE(Dialogs().InformationBoxes.size(), 1u);
+        QCOMPARE(Dialogs().InformationBoxes[0].Text,
+                 QStringLiteral("'") + out +
+                     QStringLiteral("'\nToo large for layers that cover the whole canvas (they would need 2157660674 bytes, "
+                                    "a PSD file less than 2147483648); writing the compact form instead."));
+        QVERIFY(QFileInfo(out).size() < 100'000'000);
+        QCOMPARE(Observe(form), SavedState(out, 63));
     }
 
     void twoSavesOfOneLoadAreIdentical() {
