@@ -3,6 +3,8 @@
 #include "census_report.h"
 #include "compact_psd_writer.h"
 #include "conversion_job.h"
+#include "document_choice.h"
+#include "folder_separators.h"
 #include "cryptomatte_report.h"
 #include "file_identity.h"
 #include "messages.h"
@@ -86,18 +88,20 @@ Report ListReport(const std::string& input, const ConversionState& state, const 
     return {tsv ? kTsvHeader : "", CensusReport(input, state, std::get<RlaSource>(source), format)};
 }
 
-void WriteOutput(const CliOptions& options, const std::string& input, const std::string& output, PsdWriter& writer,
-                 CompactPsdWriter& compactWriter, BatchProgress& progress) {
-    bool compact = options.Compact;
-    if (!compact) {
-        const std::uint64_t size = writer.StandardSize();
-        compact = size >= kPsdFileLimit;
-        if (compact) progress.Print(stderr, kProgram + Quoted(input) + ": " + CompactFormReason(size));
-    }
-    if (compact)
-        compactWriter.WritePsd(output);
+// Writes the form and format the image needs, and gives the file written: where the converter
+// named the output, its extension follows the format; a name the user gave must fit it.
+std::string WriteOutput(const CliOptions& options, const std::string& input, const std::string& output, Converter& converter,
+                        PsdWriter& writer, CompactPsdWriter& compactWriter, BatchProgress& progress) {
+    const DocumentChoice choice = ChooseDocument(converter.State, writer, compactWriter, {options.Compact, options.Document});
+    std::string path = output;
+    if (!options.Output.empty() && !WritesToStandardOutput(options)) CheckNameFits(choice, output);
+    if (options.Output.empty()) path = NameWithExtension(output, ExtensionOf(choice.Format));
+    for (const std::string& note : choice.Notes()) progress.Print(stderr, kProgram + Quoted(input) + ": " + note);
+    if (choice.Compact)
+        compactWriter.WritePsd(path);
     else
-        writer.WritePsd(output);
+        writer.WritePsd(path);
+    return path;
 }
 
 }  // namespace
@@ -134,8 +138,8 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
                     if (options.ForceBackground && converter.State.HasObjectZero && converter.State.ObjectIdList[0] != 0)
                         progress.Print(stderr, kProgram + Quoted(input) + ": no object 0, -b changes nothing");
                     link.StartWriting(true);
-                    WriteOutput(options, input, plan.Outputs[i], writer, compactWriter, progress);
-                    if (!options.Quiet) progress.Print(statusOut, Named(input) + " -> " + Named(plan.Outputs[i], true));
+                    const std::string written = WriteOutput(options, input, plan.Outputs[i], converter, writer, compactWriter, progress);
+                    if (!options.Quiet) progress.Print(statusOut, Named(input) + " -> " + Named(written, true));
                 }
             } catch (const std::exception& error) {
                 progress.Print(stderr, kProgram + DescribeFailure(error, input));

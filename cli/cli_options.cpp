@@ -1,5 +1,6 @@
 #include "cli_options.h"
 
+#include "ascii.h"
 #include "folder_separators.h"
 #include "long_options.h"
 
@@ -63,8 +64,11 @@ const char* const kUsageText =
     "                             node where named nodes give more layers\n"
     "      --list                 decode only; print the layout, the size and each\n"
     "                             object ID's pixel count\n"
-    "      --format=FORMAT        how --list prints: text (the default), json (one\n"
-    "                             object a line) or tsv\n"
+    "      --format=FORMAT        what a conversion writes: psd, or psb (the large\n"
+    "                             document format, which Tessary writes on its own\n"
+    "                             past 30,000 pixels or 2 GB, and for -o NAME.psb);\n"
+    "                             with --list, how it prints: text (the default),\n"
+    "                             json (one object a line) or tsv\n"
     "  -q, --quiet                no progress display and no line per converted\n"
     "                             file\n"
     "  -h, --help                 show this text\n"
@@ -103,7 +107,15 @@ ListFormat ParseFormat(const std::string& text) {
     if (text == "text") return ListFormat::Text;
     if (text == "json") return ListFormat::Json;
     if (text == "tsv") return ListFormat::Tsv;
-    throw UsageError("--format takes text, json or tsv, not '" + text + "'");
+    throw UsageError("--format takes text, json or tsv with --list, not '" + text + "'");
+}
+
+// Of a conversion: psd or psb; an output named .psb asks for the large document format too.
+std::optional<DocumentFormat> ParseDocumentFormat(const std::string& text, bool given, const std::string& output) {
+    if (!given) return AsciiLower(output).ends_with(".psb") ? std::optional(DocumentFormat::Psb) : std::nullopt;
+    if (text == "psd") return DocumentFormat::Psd;
+    if (text == "psb") return DocumentFormat::Psb;
+    throw UsageError("--format takes psd or psb for a conversion, not '" + text + "'");
 }
 
 std::vector<OptionName> OptionNamesOf(const CLI::App& app) {
@@ -136,8 +148,6 @@ void CheckCombinations(const CliOptions& options, const CLI::App& app) {
                                  "--depth", "--edges", "--no-depth-channel", "--linear",
                                  "--group"})
             if (app.count(name) > 0) Refuse(std::string("--list writes no file, so ") + name + " does nothing with it");
-    } else if (app.count("--format") > 0) {
-        Refuse("--format applies to --list only");
     }
     if (app.count("--premultiplied") > 0 && app.count("--unpremultiply") > 0)
         Refuse("--premultiplied and --unpremultiply contradict each other");
@@ -207,7 +217,10 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     for (const auto& [name, value] : {std::pair{"--cryptomatte", &options.Cryptomatte}, {"--beauty", &options.Beauty}, {"--view", &options.View}})
         if (app.count(name) > 0 && value->empty()) Refuse(std::string(name) + " takes a name, not an empty one");
     options.Jobs = ParseJobs(jobs);
-    options.Format = ParseFormat(format);
+    if (options.List)
+        options.Format = ParseFormat(format);
+    else
+        options.Document = ParseDocumentFormat(format, app.count("--format") > 0, options.Output);
     options.IdChannel = ParseIdChannel(idChannel);
     if (depth != "8" && depth != "16") Refuse("--depth takes 8 or 16, not '" + depth + "'");
     options.Depth = std::stoi(depth);

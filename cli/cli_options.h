@@ -1,6 +1,9 @@
 #pragma once
 
+#include "psd_blocks.h"
 #include "rla_header.h"
+
+#include <optional>
 
 #include <stdexcept>
 #include <string>
@@ -32,6 +35,7 @@ struct CliOptions {
     bool Compact = false;  // cropped layers, PackBits runs, the picture as the merged image
     bool List = false;
     ListFormat Format = ListFormat::Text;
+    std::optional<DocumentFormat> Document;  // --format of a conversion: psd or psb, where the user says
     bool Quiet = false;
     bool Help = false;
     bool Version = false;

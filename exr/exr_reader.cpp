@@ -36,7 +36,7 @@ namespace {
 // few enough that the rows of a 30,000-pixel-wide data window stay small.
 constexpr std::int32_t kBandRows = 64;
 // A data window wider than this is refused: its rows are read whole, overscan included.
-constexpr std::int64_t kMostDataColumns = 4 * kMaxImageSide;
+constexpr std::int64_t kMostDataColumns = kMaxImageSide;
 
 // The file's bytes as the library's input stream.
 class MemoryStream : public Imf::IStream {

@@ -45,21 +45,22 @@ LayerBounds CompactPsdWriter::BoundsOfLayer(const LayerSelection& layer) const {
     return {box.Top, box.Left, box.Bottom, box.Right};
 }
 
-std::uint16_t CompactPsdWriter::WritePackedRow(OutputFile& file, const std::uint8_t* values, std::size_t count) {
+std::uint32_t CompactPsdWriter::WritePackedRow(OutputFile& file, const std::uint8_t* values, std::size_t count) {
     const std::size_t length = PackBits(values, count, packed_.data());
     file.WriteBlock(packed_.data(), length);
-    return static_cast<std::uint16_t>(length);
+    return static_cast<std::uint32_t>(length);
 }
 
-std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerSelection& layer, const LayerBounds& bounds,
+std::uint64_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerSelection& layer, const LayerBounds& bounds,
                                                   int channel) {
     const std::size_t rows = static_cast<std::size_t>(bounds.Bottom - bounds.Top);
     const std::size_t columns = static_cast<std::size_t>(bounds.Right - bounds.Left);
     const auto sampleBytes = static_cast<std::size_t>(SampleBytes);
+    const std::size_t countBytes = FieldsOf(Format).RowCountBytes;
     file.WriteBlock(kCompressionWord, sizeof kCompressionWord);
     const std::uint64_t countsAt = file.Position();
-    file.WriteBlock(rowCounts_.data(), 2 * rows);  // filled in below
-    std::uint64_t length = sizeof kCompressionWord + 2 * rows;
+    file.WriteBlock(rowCounts_.data(), countBytes * rows);  // filled in below
+    std::uint64_t length = sizeof kCompressionWord + countBytes * rows;
     for (std::size_t k = 0; k < rows; ++k) {
         const std::int32_t row = bounds.Top + static_cast<std::int32_t>(k);
         converter_.BuildLayerRowOf(SampleBytes, layer, row, channel, row_.data(), bounds.Left, bounds.Right);
@@ -70,12 +71,12 @@ std::uint32_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerS
             ContinueColourUnderOthers(row_.data(), shared ? alpha_.data() : nullptr, converter_.State.IdRow(row) + bounds.Left,
                                       layer.Id, columns, sampleBytes);
         }
-        const std::uint16_t packed = WritePackedRow(file, row_.data(), columns * sampleBytes);
-        PutU16(&rowCounts_[2 * k], packed);
+        const std::uint32_t packed = WritePackedRow(file, row_.data(), columns * sampleBytes);
+        PutRowCount(&rowCounts_[countBytes * k], packed, Format);
         length += packed;
     }
-    file.WriteAt(countsAt, rowCounts_.data(), 2 * rows);
-    return static_cast<std::uint32_t>(length);
+    file.WriteAt(countsAt, rowCounts_.data(), countBytes * rows);
+    return length;
 }
 
 // The picture and its transparency, then the depth channel when there is one.
@@ -87,17 +88,46 @@ void CompactPsdWriter::WriteMergedImage(OutputFile& file) {
     file.WriteBlock(kCompressionWord, sizeof kCompressionWord);
     const std::uint64_t countsAt = file.Position();
     std::vector<std::uint8_t>& counts = rowCounts_;
-    counts.assign(2 * static_cast<std::size_t>(channels) * height, 0);
+    const std::size_t countBytes = FieldsOf(Format).RowCountBytes;
+    counts.assign(countBytes * static_cast<std::size_t>(channels) * height, 0);
     file.WriteBlock(counts.data(), counts.size());  // filled in below
     converter_.Link.ShowSaveProgress(100);
     for (int channel = 0; channel < channels; ++channel) {
         converter_.Link.ShowStepProgress(std::min(33 * channel, 100));
         for (std::size_t k = 0; k < height; ++k) {
             converter_.MergedImageRow(SampleBytes, static_cast<std::int32_t>(k), channel, row_.data());
-            PutU16(&counts[2 * (channel * height + k)], WritePackedRow(file, row_.data(), rowBytes));
+            PutRowCount(&counts[countBytes * (channel * height + k)], WritePackedRow(file, row_.data(), rowBytes), Format);
         }
     }
     file.WriteAt(countsAt, counts.data(), counts.size());
+}
+
+std::uint64_t CompactPsdWriter::SizeBound(DocumentFormat format) {
+    const ConversionState& s = converter_.State;
+    const MaterialGrouping grouping = s.Extras.HasMaterials ? GroupByMaterial(s) : MaterialGrouping{};
+    records_.Prepare(s, s.Extras.HasMaterials ? &grouping : nullptr);
+    const bool depth = converter_.HasDepthChannel();
+    blocks_.PatchBlocks({s.Width(), s.Height(), records_.Count(), SampleBytes, depth, s.LinearColour, records_.TargetRecord(), format}, 0);
+    const FormatFields fields = FieldsOf(format);
+    const auto sampleBytes = static_cast<std::uint64_t>(SampleBytes);
+    // A channel of `rows` rows of `columns` values: compression word, row counts, packed rows.
+    const auto channel = [&](std::uint64_t rows, std::uint64_t columns) {
+        return sizeof kCompressionWord + rows * (fields.RowCountBytes + PackBitsBound(columns * sampleBytes));
+    };
+    // The closing: at most 3 bytes that fill the layer info, then the global layer mask info.
+    std::uint64_t size = blocks_.OpeningSize() + 3 + psd::kNoGlobalLayerMask.size();
+    for (std::int32_t j = 0; j < records_.Count(); ++j) {
+        size += records_.RecordSize(j) + (format == DocumentFormat::Psb ? kPsbRecordGrowth : 0) + 2;
+        const std::int32_t index = records_.LayerOf(j);
+        if (index < 0) {
+            size += kChannels * sizeof kRawCompressionWord;
+            continue;
+        }
+        const LayerBounds bounds = BoundsOfLayer(converter_.BuildLayer(s.ObjectIdList[static_cast<std::size_t>(index)]));
+        size += kChannels * channel(static_cast<std::uint64_t>(bounds.Bottom - bounds.Top), static_cast<std::uint64_t>(bounds.Right - bounds.Left));
+    }
+    const std::uint64_t mergedChannels = depth ? kChannels + 1 : kChannels;
+    return size + channel(mergedChannels * static_cast<std::uint64_t>(s.Height()), static_cast<std::uint64_t>(s.Width()));
 }
 
 std::size_t CompactPsdWriter::LayersThatFit(std::uint64_t size) const {
@@ -114,26 +144,28 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
     row_.resize(rowBytes);
     alpha_.resize(rowBytes);
     packed_.resize(PackBitsBound(rowBytes));
-    rowCounts_.assign(2 * static_cast<std::size_t>(s.Height()), 0);
+    rowCounts_.assign(FieldsOf(Format).RowCountBytes * static_cast<std::size_t>(s.Height()), 0);
     const MaterialGrouping grouping = s.Extras.HasMaterials ? GroupByMaterial(s) : MaterialGrouping{};
     records_.Prepare(s, s.Extras.HasMaterials ? &grouping : nullptr);
     const std::int32_t records = records_.Count();
     CheckLayerCount(records);
 
     OutputFile file(path, /*seeksBack=*/true);  // row counts are filled in after their rows
-    blocks_.PatchBlocks(
-        {s.Width(), s.Height(), records, SampleBytes, converter_.HasDepthChannel(), s.LinearColour, records_.TargetRecord()}, 0);
+    blocks_.PatchBlocks({s.Width(), s.Height(), records, SampleBytes, converter_.HasDepthChannel(), s.LinearColour,
+                         records_.TargetRecord(), Format},
+                        0);
     // The layer records go where they belong once their bounds and lengths are known, and the
-    // section's length once it is written.
+    // section's length once it is written. The opening ends with the two lengths and the count.
     prefix_ = blocks_.OpeningBytes();
-    const std::size_t sectionAt = prefix_.size() - (psd::kFirstLayerRecord - psd::kLayerMaskSectionLength);
+    const std::size_t lengthBytes = FieldsOf(Format).LengthBytes;
+    const std::size_t sectionAt = prefix_.size() - (2 * lengthBytes + 2);
     recordAt_.clear();
     recordCost_.clear();
     for (std::int32_t j = 0; j < records; ++j) {
+        const std::vector<std::uint8_t> record = RecordInFormat(records_.Record(blocks_, j), records_.RecordSize(j), Format);
         recordAt_.push_back(prefix_.size());
-        recordCost_.push_back(records_.RecordSize(j) + 2);  // and its group ID
-        const std::uint8_t* record = records_.Record(blocks_, j);
-        prefix_.insert(prefix_.end(), record, record + records_.RecordSize(j));
+        recordCost_.push_back(record.size() + 2);  // and its group ID
+        prefix_.insert(prefix_.end(), record.begin(), record.end());
     }
     file.WriteBlock(prefix_.data(), prefix_.size());
 
@@ -148,23 +180,23 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
         link.ShowSaveProgress(RoundProgress(progressStep * index));
         const LayerSelection layer = converter_.BuildLayer(s.ObjectIdList[static_cast<std::size_t>(index)]);
         const LayerBounds bounds = BoundsOfLayer(layer);
-        std::array<std::uint32_t, kChannels> lengths{};
+        std::array<std::uint64_t, kChannels> lengths{};
         for (int channel = 0; channel < kChannels; ++channel) {
             link.ShowStepProgress(33 * channel);
             lengths[channel] = WriteLayerChannel(file, layer, bounds, channel);
             recordCost_[static_cast<std::size_t>(j)] += lengths[channel];
         }
-        PatchLayerRecord(&prefix_[recordAt_[static_cast<std::size_t>(j)]], bounds, lengths);
+        PatchLayerRecord(&prefix_[recordAt_[static_cast<std::size_t>(j)]], bounds, lengths, Format);
     }
-    const std::uint64_t layerInfoAt = sectionAt + (psd::kLayerCountField - psd::kLayerMaskSectionLength);
+    const std::uint64_t layerInfoAt = sectionAt + 2 * lengthBytes;
     const std::uint64_t layerInfoContent = file.Position() - layerInfoAt;
     const std::uint64_t layerInfoLength = PaddedLayerInfoLength(layerInfoContent);
     const std::span<const std::uint8_t> closing = LayerSectionClosing(layerInfoContent);
     file.WriteBlock(closing.data(), closing.size());
-    PatchLayerSectionLengths(&prefix_[sectionAt], layerInfoLength);
+    PatchLayerSectionLengths(&prefix_[sectionAt], layerInfoLength, Format);
 
     WriteMergedImage(file);
-    CheckFileSize(s.Width(), s.Height(), layers, file.Position(), LayersThatFit(file.Position()));
+    if (Format == DocumentFormat::Psd) CheckFileSize(s.Width(), s.Height(), layers, file.Position(), LayersThatFit(file.Position()));
     file.WriteAt(0, prefix_.data(), prefix_.size());
     file.Close();
     link.ShowStepProgress(0);

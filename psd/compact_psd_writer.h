@@ -26,17 +26,21 @@ public:
 
     // Raises the same errors as PsdWriter::WritePsd.
     void WritePsd(const std::string& path);
+    // The most bytes WritePsd could write of the converter's image in `format`: every layer row
+    // packed at its worst. Computed from the layers' boxes, without encoding a row.
+    std::uint64_t SizeBound(DocumentFormat format);
 
     // 1 for 8 bits per channel; 2 for 16, from a state decoded with KeepLowBytes.
     int SampleBytes = 1;
+    DocumentFormat Format = DocumentFormat::Psd;
 
 private:
     // The box of the layer's object, or the canvas for the forced background.
     LayerBounds BoundsOfLayer(const LayerSelection& layer) const;
     // Writes one channel of the layer within `bounds`; gives its length in the file.
-    std::uint32_t WriteLayerChannel(OutputFile& file, const LayerSelection& layer, const LayerBounds& bounds, int channel);
+    std::uint64_t WriteLayerChannel(OutputFile& file, const LayerSelection& layer, const LayerBounds& bounds, int channel);
     void WriteMergedImage(OutputFile& file);
-    std::uint16_t WritePackedRow(OutputFile& file, const std::uint8_t* values, std::size_t count);
+    std::uint32_t WritePackedRow(OutputFile& file, const std::uint8_t* values, std::size_t count);
     // How many records, from the bottom, a file of `size` bytes keeps below kPsdFileLimit.
     std::size_t LayersThatFit(std::uint64_t size) const;
 

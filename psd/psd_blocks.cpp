@@ -108,18 +108,55 @@ std::span<const std::uint8_t> LayerSectionClosing(std::uint64_t contentLength) {
     return {kClosing.data(), PaddedLayerInfoLength(contentLength) - contentLength + psd::kNoGlobalLayerMask.size()};
 }
 
-void PatchLayerSectionLengths(std::uint8_t* lengths, std::uint64_t layerInfoLength) {
-    PutU32(lengths, static_cast<std::uint32_t>(LayerSectionLength(layerInfoLength)));
-    PutU32(lengths + (psd::kLayerInfoLength - psd::kLayerMaskSectionLength), static_cast<std::uint32_t>(layerInfoLength));
+namespace {
+void PutLength(std::uint8_t* at, std::uint64_t length, DocumentFormat format) {
+    if (FieldsOf(format).LengthBytes == 8)
+        PutU64(at, length);
+    else
+        PutU32(at, static_cast<std::uint32_t>(length));
 }
 
-void PatchLayerRecord(std::uint8_t* record, const LayerBounds& bounds, const std::array<std::uint32_t, 4>& channelLengths) {
+// Where channel `channel`'s length lies in a record: after the channel entries before it, each
+// a 2-byte channel ID and a length.
+std::size_t ChannelLengthAt(std::size_t channel, DocumentFormat format) {
+    return psd::kRecordChannelLengths[0] + channel * (2 + FieldsOf(format).LengthBytes);
+}
+}  // namespace
+
+void PatchLayerSectionLengths(std::uint8_t* lengths, std::uint64_t layerInfoLength, DocumentFormat format) {
+    PutLength(lengths, LayerSectionLength(layerInfoLength, format), format);
+    PutLength(lengths + FieldsOf(format).LengthBytes, layerInfoLength, format);
+}
+
+void PatchLayerRecord(std::uint8_t* record, const LayerBounds& bounds, const std::array<std::uint64_t, 4>& channelLengths,
+                      DocumentFormat format) {
     PutU32(record + psd::kRecordTop, static_cast<std::uint32_t>(bounds.Top));
     PutU32(record + psd::kRecordLeft, static_cast<std::uint32_t>(bounds.Left));
     PutU32(record + psd::kRecordBottom, static_cast<std::uint32_t>(bounds.Bottom));
     PutU32(record + psd::kRecordRight, static_cast<std::uint32_t>(bounds.Right));
     for (std::size_t channel = 0; channel < 4; ++channel)
-        PutU32(record + psd::kRecordChannelLengths[channel], channelLengths[channel]);
+        PutLength(record + ChannelLengthAt(channel, format), channelLengths[channel], format);
+}
+
+std::vector<std::uint8_t> RecordInFormat(const std::uint8_t* record, std::size_t size, DocumentFormat format) {
+    if (format == DocumentFormat::Psd) return {record, record + size};
+    std::vector<std::uint8_t> wide(record, record + psd::kRecordChannelLengths[0] - 2);
+    for (std::size_t channel = 0; channel < 4; ++channel) {
+        const std::size_t id = psd::kRecordChannelLengths[channel] - 2;
+        wide.insert(wide.end(), record + id, record + id + 2);
+        wide.insert(wide.end(), 4, 0);  // the high half of the length, which a PSD's 4 bytes keep
+        wide.insert(wide.end(), record + id + 2, record + id + 6);
+    }
+    const std::size_t rest = psd::kRecordChannelLengths[3] + 4;
+    wide.insert(wide.end(), record + rest, record + size);
+    return wide;
+}
+
+void PutRowCount(std::uint8_t* at, std::uint32_t count, DocumentFormat format) {
+    if (FieldsOf(format).RowCountBytes == 4)
+        PutU32(at, count);
+    else
+        PutU16(at, count);
 }
 
 std::uint32_t EncodedRowLength(std::int32_t width) {
@@ -128,9 +165,9 @@ std::uint32_t EncodedRowLength(std::int32_t width) {
     return 65 * fullPackets + (tail > 0 ? tail + 1 : 0);
 }
 
-std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height) {
+std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height, DocumentFormat format) {
     const auto rows = static_cast<std::uint64_t>(height);
-    return 2 + 2 * rows + std::uint64_t{EncodedRowLength(width)} * rows;
+    return 2 + FieldsOf(format).RowCountBytes * rows + std::uint64_t{EncodedRowLength(width)} * rows;
 }
 
 void CheckLayerCount(std::int32_t layers) {
@@ -254,7 +291,7 @@ void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerInfoL
     records_ = shape.Records;
     // Rows are encoded as bytes, so 16-bit rows are rows twice as wide.
     const std::int32_t rowBytes = shape.Width * shape.SampleBytes;
-    const auto u = static_cast<std::uint32_t>(ChannelDataLength(rowBytes, shape.Height));
+    const std::uint64_t u = ChannelDataLength(rowBytes, shape.Height, shape.Format);
 
     ResourceTail.clear();
     if (shape.DepthChannel) {
@@ -266,6 +303,7 @@ void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerInfoL
     // The fixed resources before the layer group IDs, those IDs, 0x03EE, then the closing ones.
     const std::size_t fixedResources = psd::kHeaderBlockSize - (psd::kResourceSectionLength + 4) + psd::kLayerMaskSectionLength;
 
+    PutU16(&PsdHeaderBlock[psd::kVersionField], FieldsOf(shape.Format).Version);
     PutU16(&PsdHeaderBlock[psd::kChannelsField], shape.DepthChannel ? 5 : 4);
     PutU32(&PsdHeaderBlock[psd::kHeightField], static_cast<std::uint32_t>(shape.Height));
     PutU32(&PsdHeaderBlock[psd::kWidthField], static_cast<std::uint32_t>(shape.Width));
@@ -276,17 +314,21 @@ void PsdBlocks::PatchBlocks(const DocumentShape& shape, std::uint64_t layerInfoL
     PutU32(&PsdHeaderBlock[psd::kLayerGroupDataSize], 2 * n);
 
     PutU32(&PsdFirstLayerBlock[psd::kAlphaNamesLength], shape.DepthChannel ? 6 + sizeof kDepthName : 6);
-    PatchLayerSectionLengths(&PsdFirstLayerBlock[psd::kLayerMaskSectionLength], layerInfoLength);
+    sectionLengths_.assign(2 * FieldsOf(shape.Format).LengthBytes, 0);
+    PatchLayerSectionLengths(sectionLengths_.data(), layerInfoLength, shape.Format);
     // A negative count tells readers that the merged image's fourth channel is its transparency;
     // those that show only the merged image then show the picture with its matte.
     PutU16(&PsdFirstLayerBlock[psd::kLayerCountField], static_cast<std::uint16_t>(-shape.Records));
     const LayerBounds canvas{0, 0, shape.Height, shape.Width};
-    PatchLayerRecord(&PsdFirstLayerBlock[psd::kFirstLayerRecord], canvas, {u, u, u, u});
-    PatchLayerRecord(PsdObjectLayerBlock.data(), canvas, {u, u, u, u});
+    // The fixed records as a PSD has them; a PSB's writer takes them through RecordInFormat.
+    const auto psdLength = static_cast<std::uint32_t>(std::min<std::uint64_t>(u, UINT32_MAX));
+    PatchLayerRecord(&PsdFirstLayerBlock[psd::kFirstLayerRecord], canvas, {psdLength, psdLength, psdLength, psdLength});
+    PatchLayerRecord(PsdObjectLayerBlock.data(), canvas, {psdLength, psdLength, psdLength, psdLength});
 }
 
 std::size_t PsdBlocks::OpeningSize() const {
-    return psd::kHeaderBlockSize + 2 * static_cast<std::size_t>(records_) + psd::kFirstLayerRecord + ResourceTail.size();
+    return psd::kHeaderBlockSize + 2 * static_cast<std::size_t>(records_) + psd::kFirstLayerRecord + ResourceTail.size() -
+           8 + sectionLengths_.size();
 }
 
 std::vector<std::uint8_t> PsdBlocks::OpeningBytes() const {
@@ -294,8 +336,8 @@ std::vector<std::uint8_t> PsdBlocks::OpeningBytes() const {
     bytes.resize(bytes.size() + 2 * static_cast<std::size_t>(records_), 0);
     bytes.insert(bytes.end(), PsdFirstLayerBlock.begin(), PsdFirstLayerBlock.begin() + psd::kLayerMaskSectionLength);
     bytes.insert(bytes.end(), ResourceTail.begin(), ResourceTail.end());
-    bytes.insert(bytes.end(), PsdFirstLayerBlock.begin() + psd::kLayerMaskSectionLength,
-                 PsdFirstLayerBlock.begin() + psd::kFirstLayerRecord);
+    bytes.insert(bytes.end(), sectionLengths_.begin(), sectionLengths_.end());
+    bytes.insert(bytes.end(), PsdFirstLayerBlock.begin() + psd::kLayerCountField, PsdFirstLayerBlock.begin() + psd::kFirstLayerRecord);
     return bytes;
 }
 

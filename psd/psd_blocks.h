@@ -17,6 +17,7 @@ constexpr std::size_t kFirstLayerBlockSize = 146;
 constexpr std::size_t kLayerRecordSize = 118;
 
 // PsdHeaderBlock: file header, colour-mode data, image resources up to resource 0x0402's size.
+constexpr std::size_t kVersionField = 4;                // 16-bit: 1, or 2 for the large document
 constexpr std::size_t kHeightField = 14;                // 32-bit
 constexpr std::size_t kWidthField = 18;                 // 32-bit
 constexpr std::size_t kDepthField = 22;                 // 16-bit: bits per channel
@@ -51,10 +52,29 @@ constexpr std::size_t kRecordNameDigits = 113;          // four ASCII digits, a 
 constexpr std::array<std::uint8_t, 4> kNoGlobalLayerMask{};
 }  // namespace psd
 
+// The two document formats. The large document (PSB) holds canvases past kMaxPsdSide and files
+// past kPsdFileLimit: the same structure, with version 2, the layer-and-mask section's, the
+// layer info's and each layer channel's length in 8 bytes where a PSD has 4, and each row's byte
+// count in 4 bytes where a PSD has 2.
+enum class DocumentFormat { Psd, Psb };
+struct FormatFields {
+    std::uint16_t Version;
+    std::size_t LengthBytes;    // of the section, the layer info and each layer channel
+    std::size_t RowCountBytes;  // of each compressed row
+};
+constexpr FormatFields FieldsOf(DocumentFormat format) {
+    return format == DocumentFormat::Psb ? FormatFields{2, 8, 4} : FormatFields{1, 4, 2};
+}
+// The widest and tallest canvas of each format.
+constexpr std::int32_t kMaxPsdSide = 30000;
+constexpr std::int32_t kMaxPsbSide = 300000;
+// How far a PSB's layer record is longer than the PSD's: 4 bytes more for each channel length.
+constexpr std::size_t kPsbRecordGrowth = 4 * 4;
+
 // The layer-and-mask section's length after its length field, for a layer info of
 // `layerInfoLength` bytes after its own length field.
-constexpr std::uint64_t LayerSectionLength(std::uint64_t layerInfoLength) {
-    return 4 + layerInfoLength + psd::kNoGlobalLayerMask.size();
+constexpr std::uint64_t LayerSectionLength(std::uint64_t layerInfoLength, DocumentFormat format = DocumentFormat::Psd) {
+    return FieldsOf(format).LengthBytes + layerInfoLength + psd::kNoGlobalLayerMask.size();
 }
 // The length of a layer info of `contentLength` bytes filled with zeros to a multiple of 4: the
 // format asks for 2, and some readers (@webtoon/psd) fail on less than 4.
@@ -66,7 +86,9 @@ std::span<const std::uint8_t> LayerSectionClosing(std::uint64_t contentLength);
 // Bytes of one encoded channel row: 64-byte literal packets of 65 bytes, then a shorter tail.
 std::uint32_t EncodedRowLength(std::int32_t width);
 // Bytes of one layer channel: compression word, the rows' byte counts, the encoded rows.
-std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height);
+std::uint64_t ChannelDataLength(std::int32_t width, std::int32_t height, DocumentFormat format = DocumentFormat::Psd);
+// Sets a row's byte count in the format's width.
+void PutRowCount(std::uint8_t* at, std::uint32_t count, DocumentFormat format);
 // Adobe documents 2 GB as the largest PSD file; readers that take its lengths as signed 32-bit
 // numbers fail past it.
 constexpr std::uint64_t kPsdFileLimit = std::uint64_t{1} << 31;
@@ -85,10 +107,14 @@ struct LayerBounds {
 };
 
 // Sets the layer-and-mask section's length and the layer info's, the two fields from `lengths` on.
-void PatchLayerSectionLengths(std::uint8_t* lengths, std::uint64_t layerInfoLength);
+void PatchLayerSectionLengths(std::uint8_t* lengths, std::uint64_t layerInfoLength, DocumentFormat format = DocumentFormat::Psd);
 
-// Sets the bounds and the four channel lengths of a layer record.
-void PatchLayerRecord(std::uint8_t* record, const LayerBounds& bounds, const std::array<std::uint32_t, 4>& channelLengths);
+// Sets the bounds and the four channel lengths of a layer record in `format`.
+void PatchLayerRecord(std::uint8_t* record, const LayerBounds& bounds, const std::array<std::uint64_t, 4>& channelLengths,
+                      DocumentFormat format = DocumentFormat::Psd);
+// A PSD layer record of `size` bytes as `format` has it: for a PSB, each channel's length field
+// grown to 8 bytes, its value kept.
+std::vector<std::uint8_t> RecordInFormat(const std::uint8_t* record, std::size_t size, DocumentFormat format);
 
 // A layer record for a name that the fixed records cannot carry (a 3ds Max node's name): the
 // name in the record in Windows-1252 (`_` for each character outside it, at most 255 bytes),
@@ -112,6 +138,7 @@ struct DocumentShape {
     bool DepthChannel = false;  // a channel named "Depth" after the merged image's four
     bool LinearLight = false;   // the colour is linear sRGB, not sRGB
     std::int32_t TargetLayer = 0;  // the record that is the document's target layer
+    DocumentFormat Format = DocumentFormat::Psd;
 };
 
 struct PsdBlocks {
@@ -122,7 +149,9 @@ struct PsdBlocks {
     // full-canvas channel lengths.
     void PatchBlocks(const DocumentShape& shape, std::uint64_t layerInfoLength);
     // The file from the header to the layer count, with the layer group IDs (all 0) and the
-    // resource tail in their places: what precedes the first layer record.
+    // resource tail in their places: what precedes the first layer record, in the format of the
+    // last PatchBlocks. Its last fields are the section's and the layer info's lengths, then the
+    // layer count.
     std::vector<std::uint8_t> OpeningBytes() const;
     std::size_t OpeningSize() const;
     // Names the object layer record "Object" followed by `id` in at least four digits
@@ -140,6 +169,7 @@ struct PsdBlocks {
 
 private:
     std::int32_t records_ = 0;
+    std::vector<std::uint8_t> sectionLengths_ = std::vector<std::uint8_t>(8);  // in the format's width
 };
 
 }  // namespace tessary

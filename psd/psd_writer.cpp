@@ -35,10 +35,11 @@ std::string CompactFormReason(std::uint64_t standardSize) {
 
 std::uint64_t PsdWriter::LayerInfoContent() const {
     const ConversionState& s = converter_.State;
-    const std::uint64_t u = ChannelDataLength(s.Width() * SampleBytes, s.Height());
+    const std::uint64_t u = ChannelDataLength(s.Width() * SampleBytes, s.Height(), Format);
     const auto layers = static_cast<std::uint64_t>(s.LayerCount());
-    const auto groupRecords = static_cast<std::uint64_t>(Records.Count()) - layers;
-    return 2 + Records.RecordBytes() + kChannels * (u * layers + kEmptyChannelLength * groupRecords);
+    const auto records = static_cast<std::uint64_t>(Records.Count());
+    const std::uint64_t recordBytes = Records.RecordBytes() + (Format == DocumentFormat::Psb ? kPsbRecordGrowth * records : 0);
+    return 2 + recordBytes + kChannels * (u * layers + kEmptyChannelLength * (records - layers));
 }
 
 std::uint64_t PsdWriter::StandardSize() {
@@ -47,13 +48,14 @@ std::uint64_t PsdWriter::StandardSize() {
     Records.Prepare(s, s.Extras.HasMaterials ? &grouping : nullptr);
     const bool depth = converter_.HasDepthChannel();
     const std::uint64_t layerInfoLength = PaddedLayerInfoLength(LayerInfoContent());
-    Blocks.PatchBlocks({s.Width(), s.Height(), Records.Count(), SampleBytes, depth, s.LinearColour, Records.TargetRecord()},
+    Blocks.PatchBlocks({s.Width(), s.Height(), Records.Count(), SampleBytes, depth, s.LinearColour, Records.TargetRecord(), Format},
                        layerInfoLength);
+    const FormatFields fields = FieldsOf(Format);
     const std::uint64_t mergedRows = std::uint64_t{depth ? kChannels + 1U : kChannels + 0U} * s.Height();
-    const std::uint64_t merged = 2 + mergedRows * (2 + EncodedRowLength(s.Width() * SampleBytes));
+    const std::uint64_t merged = 2 + mergedRows * (fields.RowCountBytes + EncodedRowLength(s.Width() * SampleBytes));
     // The opening ends with the section's and the layer info's length fields and the layer count,
     // which LayerSectionLength counts from the second on.
-    return Blocks.OpeningSize() - 6 + LayerSectionLength(layerInfoLength) + merged;
+    return Blocks.OpeningSize() - (fields.LengthBytes + 2) + LayerSectionLength(layerInfoLength, Format) + merged;
 }
 
 void PsdWriter::PrepareRowBuffers(std::int32_t width) {
@@ -132,14 +134,17 @@ void PsdWriter::WritePsd(const std::string& path) {
     const std::uint64_t size = StandardSize();
     const std::int32_t records = Records.Count();
     CheckLayerCount(records);
-    const std::uint64_t u = ChannelDataLength(rowBytes, height);
-    // Every layer costs the same: its record, its group ID and its four channels.
-    const std::uint64_t perLayer = 4 * u + psd::kLayerRecordSize + 2;
-    const std::uint64_t rest = size - perLayer * static_cast<std::uint64_t>(layers);
-    CheckFileSize(width, height, layers, size, rest < kPsdFileLimit ? (kPsdFileLimit - 1 - rest) / perLayer : 0);
+    const std::uint64_t u = ChannelDataLength(rowBytes, height, Format);
+    if (Format == DocumentFormat::Psd) {
+        // Every layer costs the same: its record, its group ID and its four channels.
+        const std::uint64_t perLayer = 4 * u + psd::kLayerRecordSize + 2;
+        const std::uint64_t rest = size - perLayer * static_cast<std::uint64_t>(layers);
+        CheckFileSize(width, height, layers, size, rest < kPsdFileLimit ? (kPsdFileLimit - 1 - rest) / perLayer : 0);
+    }
     const std::uint64_t layerInfoContent = LayerInfoContent();
     const std::uint32_t rowLength = EncodedRowLength(rowBytes);
-    const std::size_t rowCountBytes = 2 * static_cast<std::size_t>(height);
+    const std::size_t countBytes = FieldsOf(Format).RowCountBytes;
+    const std::size_t rowCountBytes = countBytes * static_cast<std::size_t>(height);
     RowCountTable.EnsureCapacity(rowCountBytes);
     PrepareRowBuffers(rowBytes);
     const bool depth = converter_.HasDepthChannel();
@@ -147,13 +152,12 @@ void PsdWriter::WritePsd(const std::string& path) {
     OutputFile file(path);
     const std::vector<std::uint8_t> opening = Blocks.OpeningBytes();
     file.WriteBlock(opening.data(), opening.size());
-    const auto length = static_cast<std::uint32_t>(u);
     for (std::int32_t j = 0; j < records; ++j) {
-        std::uint8_t* record = Records.Record(Blocks, j);
-        if (Records.LayerOf(j) >= 0) PatchLayerRecord(record, LayerBounds{0, 0, height, width}, {length, length, length, length});
-        file.WriteBlock(record, Records.RecordSize(j));
+        std::vector<std::uint8_t> record = RecordInFormat(Records.Record(Blocks, j), Records.RecordSize(j), Format);
+        if (Records.LayerOf(j) >= 0) PatchLayerRecord(record.data(), LayerBounds{0, 0, height, width}, {u, u, u, u}, Format);
+        file.WriteBlock(record.data(), record.size());
     }
-    for (std::int32_t k = 0; k < height; ++k) PutU16(&RowCountTable[2 * static_cast<std::size_t>(k)], rowLength);
+    for (std::int32_t k = 0; k < height; ++k) PutRowCount(&RowCountTable[countBytes * static_cast<std::size_t>(k)], rowLength, Format);
 
     const double progressStep = LayerProgressStep(s.LastIdIndex);
     for (std::int32_t j = 0; j < records; ++j) {

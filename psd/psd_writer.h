@@ -22,7 +22,7 @@ public:
     explicit PsdWriter(Converter& converter) : converter_(converter) {}
 
     // Raises EInOutError when a file operation fails (an existing file at `path` is then left as
-    // it was) and EInvalidImage when the file would reach the format's 2 GB.
+    // it was) and EInvalidImage when a PSD would reach its 2 GB.
     void WritePsd(const std::string& path);
     // The size of the file WritePsd would write of the converter's image; it prepares Records and
     // Blocks for it. Where it reaches kPsdFileLimit, only the compact form can hold the image.
@@ -38,9 +38,10 @@ public:
 
     // 1 for 8 bits per channel; 2 for 16, from a state decoded with KeepLowBytes.
     int SampleBytes = 1;
+    DocumentFormat Format = DocumentFormat::Psd;
     PsdBlocks Blocks;
     ObjectLayerRecords Records;
-    GrowingArray<std::uint8_t> RowCountTable;  // every row's byte count, 2 bytes each
+    GrowingArray<std::uint8_t> RowCountTable;  // every row's byte count, in the format's width
     GrowingArray<std::uint8_t> RowBuffer;      // one encoded row
     GrowingArray<std::uint8_t> EmptyRows;      // encoded empty layer rows, one after another
     GrowingArray<std::uint8_t> LayerRow;       // one row of one layer channel, before encoding

@@ -17,4 +17,9 @@ inline void PutU32(std::uint8_t* at, std::uint32_t value) {
     at[3] = static_cast<std::uint8_t>(value);
 }
 
+inline void PutU64(std::uint8_t* at, std::uint64_t value) {
+    PutU32(at, static_cast<std::uint32_t>(value >> 32));
+    PutU32(at + 4, static_cast<std::uint32_t>(value));
+}
+
 }  // namespace tessary

@@ -7,8 +7,9 @@
 
 namespace tessary {
 
-// The PSD format holds images of at most this many pixels on either side.
-constexpr std::int64_t kMaxImageSide = 30000;
+// The large document format (PSB) holds images of at most this many pixels on either side (a
+// PSD 30,000).
+constexpr std::int64_t kMaxImageSide = 300000;
 
 // An input the converter refuses: damaged, or beyond what it can hold. The message says why.
 class EInvalidImage : public Exception {

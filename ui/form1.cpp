@@ -34,6 +34,8 @@ TForm1::TForm1() : TForm("TForm1") {
     Edit2 = Field<TEdit>("Edit2");
     CheckBox1 = Field<TCheckBox>("CheckBox1");
     OnDropFile = [this](const std::string& fileName) { LoadFile(fileName); };
+    savedFilter_ = SaveDialog1->Settings().Filter;
+    savedExtension_ = SaveDialog1->Settings().DefaultExt;
 }
 
 void TForm1::Exit1Click(TComponent*) { Close(); }
@@ -105,11 +107,16 @@ std::optional<std::string> TForm1::OptionWithoutEffect() const {
 // The save command; it leaves the window loaded whatever happens, so the image can be saved again.
 // The dialog offers the render's own name with .psd. Saving over the render itself would destroy
 // it, so that is refused as a file that cannot be written. An image whose full-canvas layers would
-// pass a PSD file's 2 GB is saved in the compact form, and a box says so. Bars left standing by a
+// pass a PSD file's 2 GB is saved in the compact form, one past a PSD's canvas or 2 GB even so in
+// the large document format, whose name the dialog offers; a box says so. Bars left standing by a
 // failed save would read as a finished one, so they go back to 0 as after a save that succeeds.
 void TForm1::Button4Click(TComponent*) {
+    const DocumentChoice choice = ChooseDocument(converter_.State, writer_, compactWriter_, {});
+    const bool large = choice.Format == DocumentFormat::Psb;
+    SaveDialog1->SetFilter(large ? "Large Document Files.|*.PSB" : savedFilter_);
+    SaveDialog1->SetDefaultExt(large ? "psb" : savedExtension_);
     SaveDialog1->SetInitialDir(OpenDialog1->FileName());
-    SaveDialog1->SetFileName(NameWithExtension(loadedFile_, ".psd"));
+    SaveDialog1->SetFileName(NameWithExtension(loadedFile_, ExtensionOf(choice.Format)));
     if (!SaveDialog1->Execute()) return;
     const std::string path = SaveDialog1->FileName();
     if (AreSameFile(loadedFile_, path)) {
@@ -117,14 +124,13 @@ void TForm1::Button4Click(TComponent*) {
         refusal.Reason = "it is the render being converted, which saving over would destroy";
         throw refusal;
     }
-    std::uint64_t standardSize = 0;
+    CheckNameFits(choice, path);
     try {
         RunCommandWork([&] {
-            standardSize = writer_.StandardSize();
-            if (standardSize < kPsdFileLimit)
-                writer_.WritePsd(path);
-            else
+            if (choice.Compact)
                 compactWriter_.WritePsd(path);
+            else
+                writer_.WritePsd(path);
         });
     } catch (...) {
         ProgressBar1->SetPosition(0);
@@ -133,8 +139,7 @@ void TForm1::Button4Click(TComponent*) {
     }
     // The bars are back at 0 after any save: the field says that this one was written.
     Edit1->SetText("Saved '" + path.substr(FolderPartOf(path).size()) + "': " + LayerCount() + ".");
-    std::vector<std::string> notes;
-    if (standardSize >= kPsdFileLimit) notes.push_back(CompactFormReason(standardSize));
+    std::vector<std::string> notes = choice.Notes();
     if (const std::optional<std::string> note = OptionWithoutEffect()) notes.push_back(*note);
     ShowNotes(path, notes);
 }

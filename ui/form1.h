@@ -12,6 +12,7 @@
 #include "progress_bar.h"
 #include "save_dialog.h"
 #include "compact_psd_writer.h"
+#include "document_choice.h"
 #include "psd_writer.h"
 #include "conversion_link.h"
 #include "rla_loader.h"
@@ -72,6 +73,7 @@ private:
     CompactPsdWriter compactWriter_{converter_};  // for images whose full layers a PSD cannot hold
     std::string loadedFile_;                      // the render being converted
     RenderSource loadedSource_;                   // and what it was
+    std::string savedFilter_, savedExtension_;    // the save dialog's, as described, for PSD files
 };
 
 // The one main window, stored by start-up.

@@ -18,6 +18,8 @@ public:
     const std::string& InitialDir() const { return settings_.InitialDir; }
     void SetInitialDir(const std::string& folder) { settings_.InitialDir = folder; }
     const FileDialogRequest& Settings() const { return settings_; }
+    void SetFilter(const std::string& filter) { settings_.Filter = filter; }
+    void SetDefaultExt(const std::string& extension) { settings_.DefaultExt = extension; }
 
     bool SetProperty(const Property& property) override;
 

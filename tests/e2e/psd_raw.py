@@ -1,4 +1,4 @@
-"""A PSD's layers as its channels store them, decoded by psd-tools' low-level reader and nothing
+"""A PSD's (or PSB's) layers as its channels store them, decoded by psd-tools' low-level reader and nothing
 more: no compositing, no colour management. What every reader is held against.
 
     psd = raw_psd(path)
@@ -44,7 +44,7 @@ def raw_psd(path):
         if record.tagged_blocks and Tag.SECTION_DIVIDER_SETTING in record.tagged_blocks:
             continue
         width, height = record.right - record.left, record.bottom - record.top
-        planes = {info.id: _plane(data.get_data(width, height, header.depth), width, height, header.depth)
+        planes = {info.id: _plane(data.get_data(width, height, header.depth, header.version), width, height, header.depth)
                   for info, data in zip(record.channel_info, channels)}
         unicode_name = record.tagged_blocks and record.tagged_blocks.get_data(Tag.UNICODE_LAYER_NAME)
         if unicode_name:  # psd-tools leaves a character beyond 16 bits as two UTF-16 halves

@@ -108,7 +108,8 @@ def openimageio(paths, workdir):
 
 
 def imagemagick(paths, workdir):
-    """One convert for all files: frame 0 of each is its merged image, the others its layers."""
+    """One convert for all files: frame 0 of each is its merged image, the others its layers. Where
+    it refuses one (Debian's policy takes no image wider than 16,000 pixels), each file alone."""
     folder = os.path.join(workdir, "imagemagick")
     os.makedirs(folder)
     listing = os.path.join(folder, "frames.txt")
@@ -116,7 +117,9 @@ def imagemagick(paths, workdir):
                            "+adjoin", os.path.join(folder, "frame-%d.pam")],
                           capture_output=True, text=True, timeout=TIMEOUT)
     if done.returncode != 0:
-        return [done.stderr.strip()] * len(paths)
+        if len(paths) == 1:
+            return [done.stderr.strip()]
+        return [imagemagick([path], os.path.join(workdir, str(k)))[0] for k, path in enumerate(paths)]
     frames = {path: [] for path in paths}
     with open(listing, encoding="utf-8", errors="surrogateescape") as f:
         for number, line in enumerate(f):

@@ -44,6 +44,9 @@ class Layer:
 
 @dataclasses.dataclass
 class Psd:
+    version: int = 1        # 2 for the large document format (PSB)
+    length: str = "I"       # the struct form of its section and channel lengths
+    row_count: str = "H"    # and of its rows' byte counts
     channels: int = 0
     height: int = 0
     width: int = 0
@@ -126,7 +129,7 @@ def walk(data):
     with r.section(r.unpack("I", "image resources length"), "image resources"):
         while r.left():
             _resource(r, psd)
-    psd.layer_section_length = r.unpack("I", "layer and mask information length")
+    psd.layer_section_length = r.unpack(psd.length, "layer and mask information length")
     with r.section(psd.layer_section_length, "layer and mask information"):
         _layer_and_mask(r, psd)
     _merged_image(r, psd)
@@ -137,7 +140,10 @@ def walk(data):
 
 def _header(r, psd):
     expect(r.take(4, "signature") == b"8BPS", "not a PSD signature")
-    expect(r.unpack("H", "version") == 1, "not version 1")
+    psd.version = r.unpack("H", "version")
+    expect(psd.version in (1, 2), "version %d, neither a PSD's 1 nor a PSB's 2" % psd.version)
+    # A PSB's section, layer info and layer channel lengths take 8 bytes, its rows' byte counts 4.
+    psd.length, psd.row_count = ("Q", "I") if psd.version == 2 else ("I", "H")
     r.zeros(6, "reserved")
     psd.channels = r.unpack("H", "channels")
     psd.height = r.unpack("I", "height")
@@ -146,7 +152,8 @@ def _header(r, psd):
     mode = r.unpack("H", "colour mode")
     expect(mode == RGB, "colour mode %d" % mode)
     expect(3 <= psd.channels <= 56, "%d channels" % psd.channels)
-    expect(1 <= psd.width <= 30000 and 1 <= psd.height <= 30000, "size %d x %d" % (psd.width, psd.height))
+    side = 300000 if psd.version == 2 else 30000
+    expect(1 <= psd.width <= side and 1 <= psd.height <= side, "size %d x %d" % (psd.width, psd.height))
     expect(psd.depth in (8, 16), "%d bits per channel" % psd.depth)
 
 
@@ -199,7 +206,7 @@ def _resource_data(r, resource, length):
 
 
 def _layer_and_mask(r, psd):
-    psd.layer_info_length = r.unpack("I", "layer info length")
+    psd.layer_info_length = r.unpack(psd.length, "layer info length")
     expect(psd.layer_info_length % 2 == 0, "layer info length %d is odd" % psd.layer_info_length)
     with r.section(psd.layer_info_length, "layer info"):
         if psd.layer_info_length:
@@ -225,7 +232,7 @@ def _layer_record(r, psd, k):
     top, left, bottom, right = (r.unpack("i", what) for _ in range(4))
     expect(top <= bottom and left <= right, what + ": bounds")
     count = r.unpack("H", what)
-    channels = [(r.unpack("h", what), r.unpack("I", what)) for _ in range(count)]
+    channels = [(r.unpack("h", what), r.unpack(psd.length, what)) for _ in range(count)]
     ids = [channel for channel, _ in channels]
     expect(len(set(ids)) == len(ids) and set(ids) <= {-1, 0, 1, 2}, what + ": channels %s" % ids)
     expect(r.take(4, what) == b"8BIM", what + ": blend mode signature")
@@ -291,7 +298,7 @@ def _channel(r, psd, layer, what):
     if compression == RAW:
         r.take(rows * row_bytes, what)
     elif compression == PACKBITS:
-        counts = [r.unpack("H", what + " row counts") for _ in range(rows)]
+        counts = [r.unpack(psd.row_count, what + " row counts") for _ in range(rows)]
         _rows(r, row_bytes, counts, what)
     else:
         raise StructureError("%s: compression %d" % (what, compression))
@@ -305,7 +312,7 @@ def _merged_image(r, psd):
     if psd.merged_compression == RAW:
         r.take(rows * row_bytes, "merged image")
     elif psd.merged_compression == PACKBITS:
-        counts = [r.unpack("H", "merged image row counts") for _ in range(rows)]
+        counts = [r.unpack(psd.row_count, "merged image row counts") for _ in range(rows)]
         _rows(r, row_bytes, counts, "merged image")
     else:
         raise StructureError("merged image compression %d" % psd.merged_compression)

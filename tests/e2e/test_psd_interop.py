@@ -34,6 +34,10 @@ KINDS = [
     ("no depth channel", "disc", ("--no-depth-channel",)),
     ("Unicode names", "named", ()),
     ("120 layers", "many", ()),
+    # The large document format: asked for, and chosen by the converter for a canvas past 30,000.
+    ("PSB", "disc", ("--format=psb",)),
+    ("PSB, compact, 16 bits", "disc", ("--compact", "--depth", "16", "--format=psb")),
+    ("PSB wider than 30,000", "wide", ("--compact",)),
 ] + [("Cryptomatte", CRYPTOMATTE, ())] * OPENEXR
 
 OK = "ok"
@@ -61,6 +65,15 @@ EXPECTED = {
        for kind in ("default", "compact", "premultiplied", "Unicode names")},
     ("@webtoon/psd", "16 bits"): "refused",  # it reads 8 bits a channel only
     ("@webtoon/psd", "compact, 16 bits"): "refused",
+    # The large document format: GIMP 2.10 opens none, psd.js finds no layers in it, and Debian's
+    # ImageMagick policy takes no image wider than 16,000 pixels.
+    **{("GIMP", kind): "refused" for kind in ("PSB", "PSB, compact, 16 bits", "PSB wider than 30,000")},
+    ("psd.js", "PSB"): "0 layers of 3",
+    ("psd.js", "PSB, compact, 16 bits"): "0 layers of 3",
+    ("psd.js", "PSB wider than 30,000"): "0 layers of 4",
+    ("@webtoon/psd", "PSB"): LAST_CHANNEL_AS_TRANSPARENCY,
+    ("@webtoon/psd", "PSB, compact, 16 bits"): "refused",
+    ("ImageMagick", "PSB wider than 30,000"): "refused",
 }
 
 # Krita's box of a layer bounds the pixels that are not clear, not the box the file gives.
@@ -144,7 +157,7 @@ class PsdInteropTest(unittest.TestCase):
                 f.write(data)
         cls.paths = []
         for k, (kind, source, options) in enumerate(KINDS):
-            path = os.path.join(cls.folder.name, "kind-%d.psd" % k)
+            path = os.path.join(cls.folder.name, "kind-%d.%s" % (k, "psb" if kind.startswith("PSB") else "psd"))
             done = subprocess.run([CONVERT, "-q", *options, "-o", path, sources.get(source, source)],
                                   capture_output=True, text=True, timeout=300)
             if done.returncode != 0:

@@ -51,6 +51,11 @@ KINDS = [
     Kind("Cryptomatte", "special_chars.exr", records=4),
     Kind("Cryptomatte, linear, 16 bits", "special_chars.exr", ("--linear", "--depth", "16"), bits=16, records=4),
     Kind("Cryptomatte of 300 layers, compact", "multichannel.exr", ("--compact",), records=301),
+    Kind("PSB", "disc", ("--format=psb",), True),
+    Kind("PSB, 16 bits", "disc", ("--format=psb", "--depth", "16"), True, 16),
+    Kind("PSB, material groups, compact", "discs", ("--format=psb", "--group=material", "--compact"), True, records=7),
+    Kind("PSB, compact, 16 bits", "named", ("--format=psb", "--compact", "--depth", "16"), True, 16),
+    Kind("PSB of a canvas wider than 30,000 pixels", "wide", ("--compact",)),
 ]
 
 
@@ -72,7 +77,8 @@ class PsdStructureTest(unittest.TestCase):
             source = os.path.join(SAMPLES, kind.source)
         else:
             source = os.path.join(self.folder.name, kind.source + ".rla")
-        out = os.path.join(self.folder.name, kind.name.replace(" ", "-").replace(",", "") + ".psd")
+        extension = ".psb" if kind.name.startswith("PSB") else ".psd"
+        out = os.path.join(self.folder.name, kind.name.replace(" ", "-").replace(",", "") + extension)
         result = subprocess.run([CONVERT, "-q", *kind.options, "-o", out, source], capture_output=True, text=True,
                                 timeout=300)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -85,6 +91,7 @@ class PsdStructureTest(unittest.TestCase):
                 if kind.source.endswith(".exr") and not CRYPTOMATTE:
                     self.skipTest("the converter reads no OpenEXR")
                 psd = walk(self.convert(kind))
+                self.assertEqual(psd.version, 2 if kind.name.startswith("PSB") else 1)
                 self.assertEqual(psd.depth, kind.bits)
                 self.assertEqual(psd.channels, 5 if kind.depth_channel else 4)
                 self.assertEqual(psd.resource_ids, DEPTH_RESOURCES if kind.depth_channel else RESOURCES)
@@ -93,7 +100,7 @@ class PsdStructureTest(unittest.TestCase):
                 # The section: the layer info's length field and the layer info, then the global
                 # layer mask info's length, 0, and nothing more.
                 self.assertEqual(psd.global_mask_length, 0)
-                self.assertEqual(psd.layer_section_length, 4 + psd.layer_info_length + 4)
+                self.assertEqual(psd.layer_section_length, (8 if psd.version == 2 else 4) + psd.layer_info_length + 4)
                 self.assertEqual(psd.layer_info_length % 4, 0, "the layer info fills 4-byte steps")
                 self.assertLess(psd.layer_count, 0, "the merged image's fourth channel is its transparency")
                 names = self.renders.get(kind.source, (None, None))[1]

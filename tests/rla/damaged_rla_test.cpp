@@ -177,9 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                        SetU32(f, 0, 0xFFFFFF);
                        SetU32(f, 4, 0xFFFFFF);
                    },
-                   "Image of 16777216 x 16777216 pixels is too large: the limit is 30000 x 30000 pixels"},
-        DamageCase{"OneColumnTooWide", [](auto& f) { SetU32(f, 0, 30000); },
-                   "Image of 30001 x 4 pixels is too large: the limit is 30000 x 30000 pixels"},
+                   "Image of 16777216 x 16777216 pixels is too large: the limit is 300000 x 300000 pixels"},
+        DamageCase{"OneColumnTooWide", [](auto& f) { SetU32(f, 0, 300000); },
+                   "Image of 300001 x 4 pixels is too large: the limit is 300000 x 300000 pixels"},
         DamageCase{"LastRowTruncated", [](auto& f) { f.resize(f.size() - 5); },
                    "Damaged RLA file: row 0 runs past the end of the file"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -212,7 +212,7 @@ TEST(DamagedRla, ImageBeyondTheMemoryAtHandIsOutOfMemoryThroughTheLoadAndTheConv
     TempFolder folder;
     const std::string input = folder.Path("in.rla");
     WriteBytes(input, LargestImageInASmallFile());
-    constexpr rlim_t kAddressSpace = rlim_t{1} << 30;  // its stores alone need 5.4 GB
+    constexpr rlim_t kAddressSpace = rlim_t{1} << 30;  // its stores alone need hundreds of GB
 
     EXPECT_EQ(LoadMessageWithin(kAddressSpace, input), "Out of memory");
     const ConvertRun run = RunConvert(input, kAddressSpace);

@@ -280,6 +280,36 @@ private slots:
         QCOMPARE(Observe(form), SavedState(out, 63));
     }
 
+    // A canvas wider than a PSD's 30,000 pixels: the dialog offers the large document format's
+    // name, the file is one, and a box says why; a name ending .psd is refused.
+    void aCanvasPastThirtyThousandPixelsIsSavedAsALargeDocument() {
+        const QString wide = Path(QStringLiteral("wide.rla"));
+        WriteFile(wide, SampleRla(30001, 3, 2));
+        TForm1 form;
+        Load(form, wide);
+        const QString out = Path(QStringLiteral("wide.psb"));
+        Save(form, out);
+        const widgets::FileDialogRequest& request = Dialogs().Requests.back();
+        QCOMPARE(request.FileName, std::string("wide.psb"));
+        QCOMPARE(request.DefaultExt, std::string("psb"));
+        QCOMPARE(request.Filter, std::string("Large Document Files.|*.PSB"));
+        QCOMPARE(Dialogs().InformationBoxes.size(), 1u);
+        QCOMPARE(Dialogs().InformationBoxes[0].Text,
+                 QStringLiteral("'") + out +
+                     QStringLiteral("'\nThe canvas is 30001 pixels across, more than a PSD's 30000: writing the large document format "
+                                    "(PSB)."));
+        QCOMPARE(ReadFile(out).mid(0, 6), QByteArray("8BPS\0\2", 6));
+        Save(form, Path(QStringLiteral("wide.psd")));
+        QCOMPARE(Dialogs().ErrorBoxes.size(), 1u);
+        QVERIFY(Dialogs().ErrorBoxes[0].Text.contains(QStringLiteral("would hold the large document format (PSB)")));
+        QVERIFY(!QFile::exists(Path(QStringLiteral("wide.psd"))));
+        // The next render that a PSD holds is offered as one again.
+        Load(form, GoodFile());
+        Dialogs().Cancel();
+        Click(form.Button4);
+        QCOMPARE(Dialogs().Requests.back().DefaultExt, std::string("psd"));
+    }
+
     void twoSavesOfOneLoadAreIdentical() {
         TForm1 form;
         Load(form, GoodFile());
