@@ -18,7 +18,7 @@ help2man"
 # CPack's dependency computation runs dpkg-shlibdeps on what file(1) says is a program.
 package="$run dpkg-dev file"
 test="$package libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base openbox xdotool xclip
-python3 python3-psd-tools python3-numpy python3-pil imagemagick python3-openimageio openimageio-tools
+python3 python3-psd-tools python3-numpy python3-pil python3-pefile imagemagick python3-openimageio openimageio-tools
 gimp krita python3-pyqt5
 clang libclang-rt-14-dev valgrind
 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev curl wine64 zip nsis p7zip-full
