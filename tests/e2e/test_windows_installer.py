@@ -5,6 +5,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from psd_tools import PSDImage
@@ -16,6 +17,8 @@ from windows_installation import (DOCUMENTS, PROGRAMS, SOURCE, Installation, Pac
 from x_display import MAIN_WINDOW, Display  # noqa: E402
 
 DEFAULT_FOLDER = r"C:\Program Files\Tessary"
+# The uninstaller's window and its message boxes.
+UNINSTALLER = r"^Tessary Uninstall *$"
 
 
 def setUpModule():
@@ -76,9 +79,14 @@ class InstallForEveryoneTest(unittest.TestCase):
         self.assertEqual(len(list(PSDImage.open(os.path.join(home, "frame.psd")))), len(set(image[..., 5].flat)))
         self.uninstall(installation)
 
-    def test_uninstalling_then_installing_at_once_leaves_a_whole_installation(self):
-        self.uninstall(self.install())
-        self.uninstall(self.install())
+    def test_an_upgrade_leaves_a_whole_installation(self):
+        # Over the old installation, or right after uninstalling it.
+        for name, uninstall_first in (("over it", False), ("after uninstalling", True)):
+            with self.subTest(name):
+                installation = self.install()
+                if uninstall_first:
+                    self.uninstall(installation)
+                self.uninstall(self.install())
 
     def test_uninstalling_while_the_window_runs_is_refused_and_removes_nothing(self):
         installation = self.install()
@@ -91,6 +99,41 @@ class InstallForEveryoneTest(unittest.TestCase):
             window.kill()
             window.wait()
         self.uninstall(installation)
+
+    def test_uninstalling_interactively_while_the_window_runs_asks_to_close_it(self):
+        installation = self.install()
+        window = self.prefix.start(self.prefix.host_path(DEFAULT_FOLDER + r"\tessary.exe"))
+        self.assertIsNotNone(self.display.wait_window(MAIN_WINDOW, timeout=60), "the window did not appear")
+        uninstaller = self.prefix.start(self.prefix.host_path(DEFAULT_FOLDER + r"\Uninstall.exe"))
+        confirm = self.display.wait_window(UNINSTALLER, timeout=60)
+        self.press_enter(confirm)  # "Uninstall"
+        box = self.wait_new_window(UNINSTALLER, {confirm})
+        self.assertIsNotNone(box, "no box asked to close the window")
+        installation.check_complete(self, PACKAGE)
+        window.kill()
+        window.wait()
+        self.press_enter(box)  # "Retry"
+        self.assertTrue(self.wait_until(lambda: self.prefix.registry(installation.uninstall_key) is None))
+        self.press_enter(confirm)  # "Close"
+        self.assertEqual(uninstaller.wait(timeout=60), 0)
+        installation.check_removed(self)
+
+    def press_enter(self, window):
+        self.display.x("xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "Return", check=True)
+
+    def wait_new_window(self, pattern, known, timeout=60):
+        found = self.wait_until(lambda: set(self.display.windows(pattern)) - known, timeout)
+        return found.pop() if found else None
+
+    @staticmethod
+    def wait_until(condition, timeout=60):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            result = condition()
+            if result:
+                return result
+            time.sleep(0.2)
+        return None
 
     def test_an_installation_on_another_drive_is_gone_when_the_uninstaller_returns(self):
         # The uninstaller cannot move the running Uninstall.exe into the temporary folder on
