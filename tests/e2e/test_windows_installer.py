@@ -17,8 +17,9 @@ from windows_installation import (DOCUMENTS, PROGRAMS, SOURCE, Installation, Pac
 from x_display import MAIN_WINDOW, Display  # noqa: E402
 
 DEFAULT_FOLDER = r"C:\Program Files\Tessary"
-# The uninstaller's window and its message boxes.
-UNINSTALLER = r"^Tessary Uninstall *$"
+# The uninstaller's window (its caption ends in a space) and its message boxes.
+UNINSTALLER = r"^Tessary Uninstall $"
+UNINSTALLER_BOX = r"^Tessary Uninstall$"
 
 
 def setUpModule():
@@ -103,27 +104,30 @@ class InstallForEveryoneTest(unittest.TestCase):
     def test_uninstalling_interactively_while_the_window_runs_asks_to_close_it(self):
         installation = self.install()
         window = self.prefix.start(self.prefix.host_path(DEFAULT_FOLDER + r"\tessary.exe"))
-        self.assertIsNotNone(self.display.wait_window(MAIN_WINDOW, timeout=60), "the window did not appear")
-        uninstaller = self.prefix.start(self.prefix.host_path(DEFAULT_FOLDER + r"\Uninstall.exe"))
-        confirm = self.display.wait_window(UNINSTALLER, timeout=60)
-        self.press_enter(confirm)  # "Uninstall"
-        box = self.wait_new_window(UNINSTALLER, {confirm})
-        self.assertIsNotNone(box, "no box asked to close the window")
-        installation.check_complete(self, PACKAGE)
-        window.kill()
-        window.wait()
-        self.press_enter(box)  # "Retry"
-        self.assertTrue(self.wait_until(lambda: self.prefix.registry(installation.uninstall_key) is None))
-        self.press_enter(confirm)  # "Close"
-        self.assertEqual(uninstaller.wait(timeout=60), 0)
+        uninstaller = None
+        try:
+            self.assertIsNotNone(self.display.wait_window(MAIN_WINDOW, timeout=60), "the window did not appear")
+            uninstaller = self.prefix.start(self.prefix.host_path(DEFAULT_FOLDER + r"\Uninstall.exe"))
+            confirm = self.display.wait_window(UNINSTALLER, timeout=60)
+            self.press_enter(confirm)  # "Uninstall"
+            box = self.display.wait_window(UNINSTALLER_BOX, timeout=60)
+            self.assertIsNotNone(box, "no box asked to close the window")
+            installation.check_complete(self, PACKAGE)
+            window.kill()
+            window.wait()
+            self.press_enter(box)  # "Retry"
+            self.assertTrue(self.wait_until(lambda: self.prefix.registry(installation.uninstall_key) is None))
+            self.press_enter(confirm)  # "Close"
+            self.assertEqual(uninstaller.wait(timeout=60), 0)
+        finally:
+            for process in (window, uninstaller):
+                if process and process.poll() is None:
+                    process.kill()
+                    process.wait()
         installation.check_removed(self)
 
     def press_enter(self, window):
         self.display.x("xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "Return", check=True)
-
-    def wait_new_window(self, pattern, known, timeout=60):
-        found = self.wait_until(lambda: set(self.display.windows(pattern)) - known, timeout)
-        return found.pop() if found else None
 
     @staticmethod
     def wait_until(condition, timeout=60):

@@ -69,6 +69,7 @@ class WinePrefix:
         """The values of a key, by name ("" for the default), or None when the key is missing."""
         result = self.wine("reg", "query", key)
         if result.returncode != 0:
+            assert b"Unable to find the specified registry key" in result.stderr + result.stdout, result
             return None
         values = {}
         for line in result.stdout.decode().splitlines():
