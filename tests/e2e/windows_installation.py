@@ -118,9 +118,9 @@ class Installation:
     def classes(self, name):
         return self.prefix.registry(f"{self.root}\\Software\\Classes\\{name}")
 
-    def uninstall(self, *arguments):
+    def uninstall(self):
         """Runs the uninstaller as Add/Remove Programs' quiet command does; returns its status."""
-        return self.prefix.wine(self.prefix.host_path(self.folder + "\\Uninstall.exe"), "/S", *arguments).returncode
+        return self.prefix.wine(self.prefix.host_path(self.folder + "\\Uninstall.exe"), "/S").returncode
 
     def check_complete(self, test, package, associated=True):
         files = self.prefix.host_path(self.folder)
