@@ -10,6 +10,8 @@ prefix=$(pwd)/build-windows/libraries
 toolchain=$(pwd)/cmake/windows-x64-mingw.cmake
 pool=http://deb.debian.org/debian/pool/main
 stamp="$prefix/.built"
+# The source tarballs, kept apart from what is built from them; without a network, put them here.
+downloads=$(pwd)/build-windows/sources
 
 # name, source tarball and its SHA-256 as Debian's .dsc files give them (bookworm: imath 3.1.6-1,
 # openexr 3.1.5-5, which carry no patches of Debian's own).
@@ -22,12 +24,25 @@ recipe="$(sha256sum "$script" | cut -d' ' -f1)"
 
 work="$prefix/build"
 rm -rf "$prefix"
-mkdir -p "$work"
+mkdir -p "$work" "$downloads"
 
 echo "$sources" | while read -r name path sum; do
-    tarball="$work/$(basename "$path")"
-    curl -fsS --retry 3 -o "$tarball" "$pool/$path"
-    echo "$sum  $tarball" | sha256sum -c --quiet -
+    file=$(basename "$path")
+    tarball="$downloads/$file"
+    if ! echo "$sum  $tarball" | sha256sum -c --status - 2>/dev/null; then
+        if ! failure=$(curl -fsS --retry 3 -o "$tarball" "$pool/$path" 2>&1); then
+            # curl says why once for each try; the last says it.
+            failure=${failure##*"
+"}
+            echo "build-windows-libraries.sh: cannot download $file ($name's source) from $pool/$path: $failure" >&2
+            echo "Put that file into $downloads/ and build again." >&2
+            exit 1
+        fi
+        if ! echo "$sum  $tarball" | sha256sum -c --status -; then
+            echo "build-windows-libraries.sh: $file from $pool/$path is not the file Debian's .dsc names (SHA-256 $sum)" >&2
+            exit 1
+        fi
+    fi
     mkdir -p "$work/$name"
     tar -xzf "$tarball" -C "$work/$name" --strip-components=1
     # The licence travels with the programs that link the library in.

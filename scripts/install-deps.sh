@@ -2,6 +2,8 @@
 # Installs the Debian packages one use of Tessary needs, skipping those present:
 #   scripts/install-deps.sh run       build and run the programs on Linux (scripts/run.sh)
 #   scripts/install-deps.sh package   that, and build the Debian package (scripts/build.sh deb)
+#   scripts/install-deps.sh windows   cross-build and pack the Windows programs alone
+#                                     (scripts/build.sh windows, scripts/package-windows.sh)
 #   scripts/install-deps.sh test      everything: the tests, the Windows build under Wine, the
 #                                     sanitizers, the fuzzer and the package checks; and the npm
 #                                     PSD readers pinned in tests/npm
@@ -18,19 +20,27 @@ run="g++ cmake ninja-build pkg-config libcli11-dev libopenexr-dev nlohmann-json3
 help2man"
 # CPack's dependency computation runs dpkg-shlibdeps on what file(1) says is a program.
 package="$run dpkg-dev file"
-test="$package libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base openbox xdotool xclip
-python3 python3-psd-tools python3-numpy python3-pil imagemagick python3-openimageio openimageio-tools
+# MinGW-w64 and the libraries it builds against; curl fetches the sources of those Debian has no
+# MinGW build of; the CLI11, nlohmann-json and googletest sources serve any target; zip and NSIS
+# pack the programs.
+windows="cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev curl libcli11-dev nlohmann-json3-dev
+libgtest-dev zip nsis"
+test="$package $windows libgmock-dev libbenchmark-dev xvfb xauth xfonts-base openbox xdotool xclip
+python3 python3-psd-tools python3-numpy python3-pil python3-pefile imagemagick python3-openimageio openimageio-tools
 gimp krita python3-pyqt5 nodejs npm
 clang libclang-rt-14-dev valgrind
-g++-mingw-w64-x86-64-posix libz-mingw-w64-dev curl wine64 zip nsis p7zip-full
+wine64 p7zip-full
 lintian debootstrap bash-completion"
 
 case "${1:-}" in
     run) packages=$run ;;
     package) packages=$package ;;
+    windows) packages=$windows ;;
     test) packages=$test ;;
-    *) echo "usage: scripts/install-deps.sh [--list] run|package|test" >&2; exit 2 ;;
+    *) echo "usage: scripts/install-deps.sh [--list] run|package|windows|test" >&2; exit 2 ;;
 esac
+# Sets share packages; each is named once.
+packages=$(printf '%s\n' $packages | awk '!seen[$0]++')
 
 if $list; then
     printf '%s\n' $packages

@@ -30,6 +30,17 @@ class InstallSetsTest(unittest.TestCase):
         self.assertLess(set(package), set(test))
         self.assertTrue({"wine64", "gimp", "krita", "valgrind", "clang", "nsis", "lintian"} <= set(test))
 
+    def test_the_windows_build_needs_neither_qt_nor_wine_and_the_tests_have_it(self):
+        windows, test = package_set("windows"), package_set("test")
+        self.assertLess(set(windows), set(test))
+        self.assertEqual([name for name in windows if re.match(r"qt|wine|libopenexr", name)], [])
+
+    def test_each_set_names_a_package_once(self):
+        for name in ("run", "package", "windows", "test"):
+            with self.subTest(name):
+                packages = package_set(name)
+                self.assertEqual(len(packages), len(set(packages)))
+
     def test_an_unknown_set_is_a_usage_error(self):
         result = subprocess.run([os.path.join(ROOT, "scripts/install-deps.sh"), "--list", "everything"],
                                 capture_output=True, text=True)
