@@ -95,7 +95,7 @@ std::string WriteOutput(const CliOptions& options, const std::string& input, con
     const DocumentChoice choice = ChooseDocument(converter.State, writer, compactWriter, {options.Compact, options.Document});
     std::string path = output;
     if (!options.Output.empty() && !WritesToStandardOutput(options)) CheckNameFits(choice, output);
-    if (options.Output.empty()) path = NameWithExtension(output, ExtensionOf(choice.Format));
+    if (options.Output.empty()) path = FolderPartOf(output) + NameWithExtension(output, ExtensionOf(choice.Format));
     for (const std::string& note : choice.Notes()) progress.Print(stderr, kProgram + Quoted(input) + ": " + note);
     if (choice.Compact)
         compactWriter.WritePsd(path);
