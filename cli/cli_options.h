@@ -14,6 +14,7 @@ struct CliOptions {
     std::vector<std::string> Inputs;  // "-" is standard input
     std::string Output;     // -o: the one output file; "-" is standard output
     std::string OutputDir;  // -d: folder for all outputs
+    bool NoClobber = false; // -n: an output that exists is left alone, its input skipped
     unsigned Jobs = 0;      // -j: conversions at once; 0 until parsed, then at least 1
     IdChannelRequest IdChannel;  // --id-channel
     bool ForceBackground = false;
@@ -49,6 +50,9 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments);
 // The PSD written for `input`: beside it with the extension replaced by ".psd", in the
 // output folder when there is one, or the one output file named with -o.
 std::string OutputPathFor(const std::string& input, const CliOptions& options);
+
+// What a conversion writes, as --list names it: "psd".
+std::string OutputFormatName(const CliOptions& options);
 
 // Every long option, as --help lists them.
 extern const char* const kUsageText;

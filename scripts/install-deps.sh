@@ -23,7 +23,7 @@ python3 python3-psd-tools python3-numpy python3-pil imagemagick python3-openimag
 gimp krita python3-pyqt5 nodejs npm
 clang libclang-rt-14-dev valgrind
 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev curl wine64 zip nsis p7zip-full
-lintian debootstrap bash-completion"
+lintian debootstrap bash-completion python3-jsonschema"
 
 case "${1:-}" in
     run) packages=$run ;;

@@ -7,7 +7,6 @@ handles. Each file is converted alone, its PSD read back with psd-tools and its 
 TESSARY_CONVERT_WRAPPER, when set, is a command put in front of every run of the converter
 (the valgrind test sets a memcheck command): a report of it fails the run that made it."""
 import dataclasses
-import json
 import os
 import re
 import shlex
@@ -24,6 +23,7 @@ from psd_tools import PSDImage
 sys.path.insert(0, os.path.dirname(__file__))
 from max_rla_writer import (NO_NODE, Layout, build, expected_layers, layer_order, make_scene, placement,  # noqa: E402
                             scene_ids, shown_colour, to_8bit)
+from listing_schema import listing, listings  # noqa: E402
 from psd_expectations import assert_layer_pixels  # noqa: E402
 
 CONVERT = os.environ["TESSARY_CONVERT"]
@@ -235,10 +235,10 @@ class ReaderCasesTest(unittest.TestCase):
         paths = [path for path, _ in made.values()]
         # One listing of every file in each form: a run under valgrind costs seconds.
         text, listed = run("--list", *paths), run("--list", "--format=json", *paths)
-        for listing in (text, listed):
-            with self.subTest("listing", command=listing.args[-len(paths) - 1]):
-                self.assert_clean(listing)
-        objects = {entry["file"]: entry for entry in map(json.loads, listed.stdout.splitlines())}
+        for result in (text, listed):
+            with self.subTest("listing", command=result.args[-len(paths) - 1]):
+                self.assert_clean(result)
+        objects = {entry["file"]: entry for entry in listings(listed.stdout)}
         blocks, lines = {}, None
         for line in text.stdout.splitlines():
             head = re.match(r"(.*): \d+ x \d+ pixels, \d+ object IDs?$", line)
@@ -272,14 +272,13 @@ class ReaderCasesTest(unittest.TestCase):
                 if whole:  # the pixels of the file, not the filler around them
                     counts = [(object_id, int((ids == object_id).sum()))
                               for object_id, _ in layer_order(case.layout, scene)]
-                    self.assertEqual([(item["id"], item["pixels"]) for item in entry["ids"]], counts)
+                    self.assertEqual([(int(item["id"]), item["pixels"]) for item in entry["ids"]], counts)
                 for text_part in case.says:
                     self.assertIn(text_part, entry["layout"])
                 for text_part in case.never_says:
                     self.assertNotIn(text_part, entry["layout"])
                 if in_frame:
-                    self.assertEqual(entry.get("overscan"),
-                                     dict(zip(("columns", "rows"), case.overscan)) if case.overscan else None)
+                    self.assertEqual(entry["overscan"], dict(zip(("columns", "rows"), case.overscan or (0, 0))))
 
                 block = blocks.get(path, [])
                 self.assertRegex(block[0] if block else "", r"^%s: %d x %d pixels, %d object IDs?$" % (
@@ -293,7 +292,7 @@ class ReaderCasesTest(unittest.TestCase):
                 for item in entry["ids"]:
                     # The layer's depth follows where the file has Z, as the JSON gives it.
                     depth = "" if item["depth"] is None else ", depth %s" % re.escape("%g" % item["depth"])
-                    line = "  object +%d: %d pixels \\(%s\\)%s" % (item["id"], item["pixels"], re.escape(item["name"]), depth)
+                    line = "  object +%s: %d pixels \\(%s\\)%s" % (item["id"], item["pixels"], re.escape(item["name"]), depth)
                     self.assertTrue(any(re.fullmatch(line, text_line) for text_line in block),
                                     "no line %r in\n%s" % (line, "\n".join(block)))
 
@@ -387,8 +386,7 @@ class IdChannelChoiceTest(unittest.TestCase):
                 result = run("-q", *options, path)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual({layer.name for layer in PSDImage.open(path[:-4] + ".psd")}, layers)
-                listing = run("--list", "--format=json", *options, path)
-                self.assertEqual(json.loads(listing.stdout)["id_choice"], why)
+                self.assertEqual(listing(run("--list", "--format=json", *options, path).stdout)["id_choice"], why)
                 text = run("--list", *options, path).stdout
                 self.assertEqual("  ids: %s\n" % why in text, why is not None, text)
 
