@@ -29,7 +29,7 @@ std::string DistanceText(double distance) { return std::isnan(distance) ? "null"
 std::vector<std::size_t> HeldIds(const ConversionState& state, const CryptomatteSummary& c) {
     std::vector<std::size_t> held;
     for (std::size_t k = 0; k < c.Ids.size(); ++k)
-        if (state.IdPresent[k + 1]) held.push_back(k);
+        if (c.Unlayered || state.IdPresent[k + 1]) held.push_back(k);
     return held;
 }
 }  // namespace

@@ -17,14 +17,17 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import max_rla_writer as mrw  # noqa: E402
+from cryptomatte_files import cryptomatte_attributes, cryptomatte_channels, write_exr  # noqa: E402
 from listing_schema import listings  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
 
 SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "cryptomatte")
 USAGE = "\nTry 'tessary-convert --help' for more information.\n"
 NOT_A_RENDER = "tessary-convert: '%s': not an RLA or RPF render (%s)\n"
-# More IDs than a PSD has layers: 100 x 81 pixels, each its own 16-bit ID.
+# More IDs than a PSD has layers: 100 x 81 pixels, each its own 16-bit ID; and a Cryptomatte
+# image of every 16-bit number's worth of IDs, more than layers can tell apart.
 MANY_IDS = 8100
+MANY_CRYPTOMATTE_IDS = 65536
 
 
 def make_inputs(folder):
@@ -45,6 +48,10 @@ def make_inputs(folder):
     scene = mrw.make_scene(layout, 100, MANY_IDS // 100, object_ids=(0, 1))
     scene.aux[..., -1] = np.arange(MANY_IDS, dtype=np.uint16).reshape(scene.aux.shape[:2])
     put("many.rla", mrw.encode(layout, scene))
+    # Each pixel its own ID, its float exponent off 0 and 255; named by their hex digits.
+    ids = (np.arange(MANY_CRYPTOMATTE_IDS, dtype=np.uint32) + (1 << 24)).reshape(256, 256)
+    write_exr(os.path.join(folder, "many.exr"),
+              [(cryptomatte_channels("objects", [(ids, np.ones(ids.shape))]), cryptomatte_attributes("objects", []))])
 
 
 def old_output(folder):
@@ -82,8 +89,8 @@ def one_json_schema(test, stdout, _folder):
     test.assertIsInstance(exr["ids"][0]["pixels"], float)
 
 
-def every_id_listed(test, stdout, _folder):
-    test.assertEqual(len(listings(stdout)[0]["ids"]), MANY_IDS)
+def every_id_listed(count):
+    return lambda test, stdout, _folder: test.assertEqual(len(listings(stdout)[0]["ids"]), count)
 
 
 @dataclasses.dataclass
@@ -130,9 +137,13 @@ CASES = [
                                                              "other.rla"], 0, one_tsv_header),
     Case("a JSON listing of RLA and OpenEXR has one schema", ["--list", "--format=json", "shot.rla", "sidecar_manifest.exr"],
          0, one_json_schema),
-    Case("a listing has no layer limit", ["--list", "--format=json", "many.rla"], 0, every_id_listed),
+    Case("a listing has no layer limit", ["--list", "--format=json", "many.rla"], 0, every_id_listed(MANY_IDS)),
     Case("a conversion has", ["many.rla"], 1,
          stderr="tessary-convert: 'many.rla': %d object IDs: a PSD holds at most 8,000 layers\n" % MANY_IDS),
+    Case("a Cryptomatte listing has none either", ["--list", "--format=json", "many.exr"], 0,
+         every_id_listed(MANY_CRYPTOMATTE_IDS)),
+    Case("a Cryptomatte conversion has", ["many.exr"], 1,
+         stderr="tessary-convert: 'many.exr': %d object IDs: a PSD holds at most 8,000 layers\n" % MANY_CRYPTOMATTE_IDS),
     Case("--no-clobber with --list", ["--list", "-n", "shot.rla"], 2,
          stderr="tessary-convert: --list writes no file, so --no-clobber does nothing with it" + USAGE),
     Case("a missing $TMPDIR for the compact form on a pipe", ["--compact", "-o", "-", "shot.rla"], 1,
