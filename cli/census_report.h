@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli_options.h"
 #include "conversion_state.h"
+#include "listing.h"
 #include "rla_reader.h"
 
 #include <cstdint>
@@ -21,15 +21,9 @@ struct IdCount {
 // after a census-only decode.
 std::vector<IdCount> CountPixels(const ConversionState& state, const RlaSource& source);
 
-// The --list report of one input in the chosen format, ending with a newline.
-std::string CensusReport(const std::string& input, const ConversionState& state, const RlaSource& source, ListFormat format);
-// What --format=tsv prints once, before the first report.
-extern const char* const kTsvHeader;
-
-// `text` as a JSON string; a byte that is not part of valid UTF-8 becomes \udcXX, as Python's
-// surrogateescape reads it back.
-std::string JsonString(const std::string& text);
-// `text` as a TSV field: backslash, tab, CR and LF as \\, \t, \r, \n.
-std::string TsvField(const std::string& text);
+// The --list report of an RLA render as text, ending with a newline.
+std::string CensusText(const std::string& input, const ConversionState& state, const RlaSource& source);
+// And as the record JSON and TSV print; `format` is what a conversion would write.
+Listing CensusListing(const std::string& input, const ConversionState& state, const RlaSource& source, const std::string& format);
 
 }  // namespace tessary

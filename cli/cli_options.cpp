@@ -20,7 +20,9 @@ const char* const kUsageText =
     "\n"
     "  -o, --output=FILE          write the PSD to FILE (one input only); - is\n"
     "                             standard output\n"
-    "  -d, --output-dir=DIR       write the PSDs into folder DIR\n"
+    "  -d, --output-dir=DIR       write the PSDs into folder DIR, which is made\n"
+    "                             when missing and its parent folder exists\n"
+    "  -n, --no-clobber           skip an input whose output exists, and say so\n"
     "  -b, --force-background     make the layer of object 0 an opaque copy of the\n"
     "                             picture\n"
     "      --compact              smaller file: layers cropped to their objects,\n"
@@ -57,7 +59,7 @@ const char* const kUsageText =
     "                             it becomes sRGB); the PSD then carries a linear\n"
     "                             sRGB profile\n"
     "  -j, --jobs=N               convert N files at once (0, the default: one per\n"
-    "                             core)\n"
+    "                             core); what they print comes in input order\n"
     "      --id-channel=CHANNEL   where the object IDs come from: object, node or\n"
     "                             material (3ds Max's O, I, E channels), or aux:N\n"
     "                             (the Nth aux channel); by default object, or\n"
@@ -69,8 +71,8 @@ const char* const kUsageText =
     "                             past 30,000 pixels or 2 GB, and for -o NAME.psb);\n"
     "                             with --list, how it prints: text (the default),\n"
     "                             json (one object a line) or tsv\n"
-    "  -q, --quiet                no progress display and no line per converted\n"
-    "                             file\n"
+    "  -q, --quiet                no progress display, no line per converted file\n"
+    "                             and no summary line at the end\n"
     "  -h, --help                 show this text\n"
     "      --version              show the version\n"
     "\n"
@@ -78,9 +80,10 @@ const char* const kUsageText =
     "An INPUT of - reads standard input (then -o is needed). An existing output is\n"
     "replaced only once the new file is complete; a FIFO or device is written\n"
     "straight through. A long option may be shortened to any prefix that names\n"
-    "only it (--comp).\n"
+    "only it (--comp); an option given twice takes its last value. A batch of\n"
+    "several inputs ends with a line such as \"12 converted, 1 skipped, 2 failed\".\n"
     "\n"
-    "Exit status: 0 all inputs converted, 1 some failed, 2 usage error.\n";
+    "Exit status: 0 no input failed, 1 some failed, 2 usage error.\n";
 
 namespace {
 
@@ -144,7 +147,7 @@ std::vector<std::string> WithWindowsHelp(std::vector<std::string> arguments) {
 void CheckCombinations(const CliOptions& options, const CLI::App& app) {
     if (options.Inputs.empty()) Refuse("no input file given");
     if (options.List) {
-        for (const char* name : {"--output", "--output-dir", "--force-background", "--compact", "--unpremultiply", "--premultiplied",
+        for (const char* name : {"--output", "--output-dir", "--no-clobber", "--force-background", "--compact", "--unpremultiply", "--premultiplied",
                                  "--depth", "--edges", "--no-depth-channel", "--linear",
                                  "--group"})
             if (app.count(name) > 0) Refuse(std::string("--list writes no file, so ") + name + " does nothing with it");
@@ -167,11 +170,14 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
     CliOptions options;
     CLI::App app;
     app.set_help_flag();  // --help prints kUsageText, which lists every option
+    // As getopt-based tools: an option given again overrides, so a script may append to a command.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string jobs = "0";
     std::string format = "text";
     std::string idChannel;
     app.add_option("-o,--output", options.Output);
     app.add_option("-d,--output-dir", options.OutputDir);
+    app.add_flag("-n,--no-clobber", options.NoClobber);
     app.add_option("-j,--jobs", jobs);
     app.add_flag("-b,--force-background", options.ForceBackground);
     app.add_flag("--compact", options.Compact);
@@ -241,12 +247,18 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments) {
 
 std::string OutputPathFor(const std::string& input, const CliOptions& options) {
     if (!options.Output.empty()) return options.Output;
-    const std::string name = NameWithExtension(input, ".psd");
+    // The large document format's name where the user asks for it; otherwise the writer renames
+    // the output when the image turns out to need it.
+    const std::string name = NameWithExtension(input, options.Document == DocumentFormat::Psb ? ".psb" : ".psd");
     if (!options.OutputDir.empty()) {
         const std::string& dir = options.OutputDir;
         return kFolderSeparators.find(dir.back()) != std::string_view::npos ? dir + name : dir + kFolderSeparator + name;
     }
     return FolderPartOf(input) + name;
+}
+
+std::string OutputFormatName(const ConversionState& state) {
+    return std::max(state.Width(), state.Height()) > kMaxPsdSide ? "psb" : "psd";
 }
 
 }  // namespace tessary

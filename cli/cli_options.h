@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion_state.h"
 #include "psd_blocks.h"
 #include "rla_header.h"
 
@@ -17,6 +18,7 @@ struct CliOptions {
     std::vector<std::string> Inputs;  // "-" is standard input
     std::string Output;     // -o: the one output file; "-" is standard output
     std::string OutputDir;  // -d: folder for all outputs
+    bool NoClobber = false; // -n: an output that exists is left alone, its input skipped
     unsigned Jobs = 0;      // -j: conversions at once; 0 until parsed, then at least 1
     IdChannelRequest IdChannel;  // --id-channel
     bool ForceBackground = false;
@@ -53,6 +55,11 @@ CliOptions ParseArguments(const std::vector<std::string>& arguments);
 // The PSD written for `input`: beside it with the extension replaced by ".psd", in the
 // output folder when there is one, or the one output file named with -o.
 std::string OutputPathFor(const std::string& input, const CliOptions& options);
+
+// What a conversion of `state` writes, as --list names it: "psb" where the canvas passes a PSD's
+// 30,000 pixels, else "psd". (A file that even the compact form could not hold in 2 GB turns
+// out only when written: the listing decodes no pixels to bound it.)
+std::string OutputFormatName(const ConversionState& state);
 
 // Every long option, as --help lists them.
 extern const char* const kUsageText;

@@ -27,6 +27,7 @@ RenderSource LoadForConversion(Converter& converter, const std::string& input, c
     decode.Exr.View = options.View;
     decode.Exr.LinearColour = options.Linear;
     decode.Exr.Order = options.Order;
+    decode.Exr.CensusOnly = options.List;
     decode.SampleBytes = options.Depth / 8;
     std::string found;
     const auto describe = [&] {

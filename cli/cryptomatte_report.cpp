@@ -1,6 +1,5 @@
 #include "cryptomatte_report.h"
 
-#include "census_report.h"
 #include "cryptomatte_layers.h"
 
 #include <algorithm>
@@ -8,8 +7,6 @@
 #include <cstdio>
 
 namespace tessary {
-
-const char* const kCryptomatteTsvHeader = "file\twidth\theight\tcryptomatte\tid\tcoverage\tname\n";
 
 namespace {
 std::string CoverageText(double coverage) {
@@ -27,59 +24,50 @@ double LayerDistance(const ConversionState& state, std::size_t k) {
 
 std::string DistanceText(double distance) { return std::isnan(distance) ? "null" : CoverageText(distance); }
 
-}  // namespace
-
-std::string CryptomatteReport(const std::string& input, const ConversionState& state, const CryptomatteSummary& c, ListFormat format) {
-    const std::string width = std::to_string(state.Width()), height = std::to_string(state.Height());
-    // The IDs as the file holds them: the kth ID's layer is k + 1, and one too faint to show is left out.
+// The IDs as the file holds them, by their place in c.Ids: the kth ID's layer is k + 1, and one
+// too faint to show is left out.
+std::vector<std::size_t> HeldIds(const ConversionState& state, const CryptomatteSummary& c) {
     std::vector<std::size_t> held;
     for (std::size_t k = 0; k < c.Ids.size(); ++k)
-        if (state.IdPresent[k + 1]) held.push_back(k);
-    std::string report;
-    switch (format) {
-    case ListFormat::Text: {
-        report = input + ": " + width + " x " + height + " pixels, " + std::to_string(held.size()) + " IDs in Cryptomatte '" +
-                 c.Chosen + "'\n  cryptomattes:";
-        for (std::size_t k = 0; k < c.Available.size(); ++k) report += (k ? ", " : " ") + c.Available[k];
-        report += "\n  beauty: " + (c.Beauty ? *c.Beauty : std::string("none, layers take their IDs' colours"));
-        if (!c.Views.empty()) {
-            report += "\n  views:";
-            for (std::size_t k = 0; k < c.Views.size(); ++k) report += (k ? ", " : " ") + c.Views[k];
-            report += " (converted: " + c.View + ")";
-        }
-        report += std::string("\n  order: ") + (state.Order == LayerOrder::Depth ? "depth (the nearest on top)" : "coverage (the largest at the bottom)") + "\n";
-        for (const std::size_t k : held) {
-            const CryptomatteId& id = c.Ids[k];
-            report += "  " + HexId(id.Id) + ": " + CoverageText(id.Coverage) + " pixels (" + id.Name + ")";
-            const double distance = LayerDistance(state, k);
-            if (!std::isnan(distance)) report += ", depth " + DistanceText(distance);
-            report += "\n";
-        }
-        break;
+        if (c.Unlayered || state.IdPresent[k + 1]) held.push_back(k);
+    return held;
+}
+}  // namespace
+
+std::string CryptomatteText(const std::string& input, const ConversionState& state, const CryptomatteSummary& c) {
+    const std::vector<std::size_t> held = HeldIds(state, c);
+    std::string report = input + ": " + std::to_string(state.Width()) + " x " + std::to_string(state.Height()) + " pixels, " +
+                         std::to_string(held.size()) + " IDs in Cryptomatte '" + c.Chosen + "'\n  cryptomattes:";
+    for (std::size_t k = 0; k < c.Available.size(); ++k) report += (k ? ", " : " ") + c.Available[k];
+    report += "\n  beauty: " + (c.Beauty ? *c.Beauty : std::string("none, layers take their IDs' colours"));
+    if (!c.Views.empty()) {
+        report += "\n  views:";
+        for (std::size_t k = 0; k < c.Views.size(); ++k) report += (k ? ", " : " ") + c.Views[k];
+        report += " (converted: " + c.View + ")";
     }
-    case ListFormat::Json: {
-        report = "{\"file\": " + JsonString(input) + ", \"width\": " + width + ", \"height\": " + height + ", \"cryptomattes\": [";
-        for (std::size_t k = 0; k < c.Available.size(); ++k) report += (k ? ", " : "") + JsonString(c.Available[k]);
-        report += "], \"cryptomatte\": " + JsonString(c.Chosen) + ", \"beauty\": " + (c.Beauty ? JsonString(*c.Beauty) : "null") +
-                  ", \"views\": [";
-        for (std::size_t k = 0; k < c.Views.size(); ++k) report += (k ? ", " : "") + JsonString(c.Views[k]);
-        report += "], \"view\": " + (c.Views.empty() ? std::string("null") : JsonString(c.View)) + ", \"order\": " +
-                  (state.Order == LayerOrder::Depth ? "\"depth\"" : "\"coverage\"") + ", \"ids\": [";
-        for (const std::size_t k : held)
-            report += (k != held.front() ? ", " : "") + std::string("{\"name\": ") + JsonString(c.Ids[k].Name) + ", \"id\": \"" + HexId(c.Ids[k].Id) +
-                      "\", \"coverage\": " + CoverageText(c.Ids[k].Coverage) + ", \"depth\": " + DistanceText(LayerDistance(state, k)) + "}";
-        report += "]}\n";
-        break;
-    }
-    case ListFormat::Tsv:
-        for (const std::size_t k : held) {
-            const CryptomatteId& id = c.Ids[k];
-            report += TsvField(input) + "\t" + width + "\t" + height + "\t" + TsvField(c.Chosen) + "\t" + HexId(id.Id) + "\t" +
-                      CoverageText(id.Coverage) + "\t" + TsvField(id.Name) + "\n";
-        }
-        break;
+    report += std::string("\n  order: ") + (state.Order == LayerOrder::Depth ? "depth (the nearest on top)" : "coverage (the largest at the bottom)") + "\n";
+    for (const std::size_t k : held) {
+        const CryptomatteId& id = c.Ids[k];
+        report += "  " + HexId(id.Id) + ": " + CoverageText(id.Coverage) + " pixels (" + id.Name + ")";
+        const double distance = LayerDistance(state, k);
+        if (!std::isnan(distance)) report += ", depth " + DistanceText(distance);
+        report += "\n";
     }
     return report;
+}
+
+Listing CryptomatteListing(const std::string& input, const ConversionState& state, const CryptomatteSummary& c,
+                           const std::string& format) {
+    Listing listing(input, state, state.Order == LayerOrder::Depth ? "depth" : "coverage", format);
+    listing.Cryptomattes = JsonStrings(c.Available);
+    listing.Cryptomatte = JsonString(c.Chosen);
+    listing.CryptomatteName = c.Chosen;
+    if (c.Beauty) listing.Beauty = JsonString(*c.Beauty);
+    listing.Views = JsonStrings(c.Views);
+    if (!c.Views.empty()) listing.View = JsonString(c.View);
+    for (const std::size_t k : HeldIds(state, c))
+        listing.Ids.push_back({HexId(c.Ids[k].Id), c.Ids[k].Name, CoverageText(c.Ids[k].Coverage), DistanceText(LayerDistance(state, k))});
+    return listing;
 }
 
 }  // namespace tessary

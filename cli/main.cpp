@@ -34,10 +34,10 @@ bool ExpandPatterns(CliOptions& options) {
     return unmatched.empty();
 }
 
-// A missing output folder is said once, before any work, not once for every input.
+// The output folder is made, or its fault said once, before any work, not once for every input.
 bool OutputFolderTakesFiles(const CliOptions& options) {
     if (options.OutputDir.empty() || options.List) return true;
-    const int refusal = FolderRefusesNewFiles(options.OutputDir);
+    const int refusal = PrepareOutputFolder(options.OutputDir);
     if (refusal == 0) return true;
     WriteText(stderr, "tessary-convert: cannot write into " + Quoted(options.OutputDir) + ": " + SystemErrorText(refusal) + "\n");
     return false;

@@ -19,16 +19,23 @@ std::string Quoted(const std::string& path, bool isOutput) {
 namespace {
 
 std::string DescribeFileError(const EInOutError& error, const std::string& input) {
-    const bool isInput = error.Path == input && error.Action != FileAction::Create && error.Action != FileAction::Write &&
-                         error.Action != FileAction::Replace;
+    const bool isInput = error.Path == input && (error.Action == FileAction::Open || error.Action == FileAction::Read);
     const std::string name = Quoted(error.Path, !isInput);
     if (error.SystemError == kSystemErrorIsADirectory) return name + ": " + error.Reason;
+    const std::string folder = Quoted(error.Folder) + (error.FolderVariable.empty() ? "" : " (" + error.FolderVariable + ")");
+    // Only the compact writer goes back over what it wrote.
+    if (error.Action == FileAction::Scratch)
+        return "cannot write the compact form to " + name + ": it needs a seekable file or a temporary one, and none can be made in " +
+               folder + ": " + error.Reason;
+    if (!error.Folder.empty())
+        return "cannot replace " + name + ": no temporary file can be made in " + folder + ": " + error.Reason;
     switch (error.Action) {
     case FileAction::Open: return "cannot open " + name + ": " + error.Reason;
     case FileAction::Create: return "cannot create " + name + ": " + error.Reason;
     case FileAction::Read: return "error reading " + name + ": " + error.Reason;
     case FileAction::Write: return "error writing " + name + ": " + error.Reason;
     case FileAction::Replace: return "cannot replace " + name + ": " + error.Reason;
+    case FileAction::Scratch: break;
     }
     return name + ": " + error.what();
 }

@@ -139,11 +139,11 @@ void CryptomatteBuilder::OrderByCoverage(const CryptomatteManifest& manifest) {
         const auto named = manifest.find(id);
         ids.push_back({named != manifest.end() ? named->second : HexId(id), id, total});
     }
-    if (ids.size() > kMostIds) throw EInvalidImage(std::to_string(ids.size()) + " object IDs: a PSD holds at most 8,000 layers");
     std::sort(ids.begin(), ids.end(), [](const CryptomatteId& a, const CryptomatteId& b) {
         return a.Coverage != b.Coverage ? a.Coverage > b.Coverage : a.Id < b.Id;
     });
     layerOf_.clear();
+    if (ids.size() > kMostIds) return;
     for (std::size_t k = 0; k < ids.size(); ++k) layerOf_[ids[k].Id] = static_cast<std::uint16_t>(k + 1);
 }
 
@@ -222,6 +222,14 @@ void CryptomatteBuilder::TakeCensus() {
 
 void CryptomatteBuilder::Finish(const CryptomatteManifest& manifest) {
     OrderByCoverage(manifest);
+    if (summary_.Ids.size() > kMostIds) {
+        // Far past what a PSD holds: a conversion says so, a listing needs no layers.
+        if (!census_) throw EInvalidImage(std::to_string(summary_.Ids.size()) + " object IDs: a PSD holds at most 8,000 layers");
+        summary_.Unlayered = true;
+        pairs_ = {};
+        pairsEnd_ = {};
+        return;
+    }
     const PixelRect held = state_.Frame.Held();
     const bool beauty = hasBeauty_ && beautySeen_;
     if (!beauty) summary_.Beauty.reset();

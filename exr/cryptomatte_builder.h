@@ -44,15 +44,17 @@ struct CryptomatteRow {
 // layers share to LayerShares with their coverage, which the stacking rule turns into transparency.
 class CryptomatteBuilder {
 public:
-    CryptomatteBuilder(ConversionState& state, CryptomatteSummary& summary, bool linearColour)
-        : state_(state), summary_(summary), linear_(linearColour) {}
+    // `census`: for a listing, which takes an image of more IDs than layers can hold.
+    CryptomatteBuilder(ConversionState& state, CryptomatteSummary& summary, bool linearColour, bool census)
+        : state_(state), summary_(summary), linear_(linearColour), census_(census) {}
 
     // Sizes the planes for `frame`, every canvas pixel empty.
     void Begin(const FrameGeometry& frame, bool hasBeauty);
     void AddRow(std::int32_t canvasRow, const CryptomatteRow& row);
     // Orders the layers, stacks every pixel and takes the census, and the layers' depths where
     // the rows came with depth; names from `manifest`, or the ID's hex digits. A beauty that is 0
-    // everywhere counts as none, in the summary too.
+    // everywhere counts as none, in the summary too. More IDs than layers can hold are refused
+    // with the PSD's limit, or for a census only ordered (the summary is then Unlayered).
     void Finish(const CryptomatteManifest& manifest);
 
 private:
@@ -71,6 +73,7 @@ private:
     ConversionState& state_;
     CryptomatteSummary& summary_;
     bool linear_;
+    bool census_;
     bool hasBeauty_ = false, beautySeen_ = false;
     std::vector<Pair> pairs_;              // every held pixel's non-zero IDs, row by row
     std::vector<std::size_t> pairsEnd_;    // by held pixel: where its pairs end in pairs_

@@ -33,6 +33,9 @@ struct CryptomatteSummary {
     std::vector<std::string> Views;      // of a multi-view file, the default first
     std::string View;                    // the view converted, "" for a plain file
     std::vector<CryptomatteId> Ids;
+    // More IDs than layers can tell apart, which only a census reads: none was stacked, and a
+    // listing gives every one the file holds, however faint.
+    bool Unlayered = false;
 };
 
 }  // namespace tessary

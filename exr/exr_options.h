@@ -13,6 +13,7 @@ struct ExrOptions {
     std::string View;           // of a multi-view file; "" for the default view
     bool LinearColour = false;  // colour kept in linear light
     LayerOrder Order = LayerOrder::Id;  // by coverage, or by the depth channel
+    bool CensusOnly = false;    // for a listing: IDs beyond what layers can hold are listed, not refused
 };
 
 }  // namespace tessary

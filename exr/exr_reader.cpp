@@ -318,7 +318,7 @@ void ExrDecode::Run() {
         throw EInvalidImage("OpenEXR data window of " + std::to_string(data_.Width()) + " columns is too wide: the limit is " +
                             std::to_string(kMostDataColumns));
 
-    CryptomatteBuilder builder(s, source_, options_.LinearColour);
+    CryptomatteBuilder builder(s, source_, options_.LinearColour, options_.CensusOnly);
     builder.Begin(frame, beauty.has_value());
     const PixelRect held = frame.Held();
     const std::size_t skip = static_cast<std::size_t>(held.Left - data_.Left);
@@ -355,7 +355,7 @@ void ExrDecode::Run() {
     builder.Finish(manifest.Names);
     if (!manifest.Fault.empty()) s.Warnings.push_back(FaultWarning(manifest, source_.Ids));
     // The Remainder, what no ID covers, stays at the bottom.
-    if (depth) OrderLayers(s, LayerOrder::Depth, true);
+    if (depth && !source_.Unlayered) OrderLayers(s, LayerOrder::Depth, true);
 }
 
 }  // namespace

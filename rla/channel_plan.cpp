@@ -174,8 +174,9 @@ bool IsSixBlocks(const RlaLayout& layout) {
     return records == 6 && layout.Colour == 3 && layout.Matte == 3;
 }
 
-// Every record decoded, each into the field of the six-block reading: the last two hold the
-// ID's bytes, or an aux channel and a one-byte ID.
+// Every record decoded, each into the field of the six-block reading; the IDs come from the
+// records of the ID channel, whichever it is (the last two hold a two-byte ID's bytes, or two
+// aux channels of one byte).
 ChannelPlan SixBlockPlan(const RlaLayout& layout, bool inPlace, bool picture) {
     ChannelPlan plan;
     inPlace = inPlace && picture;
@@ -189,12 +190,16 @@ ChannelPlan SixBlockPlan(const RlaLayout& layout, bool inPlace, bool picture) {
     }
     if (picture)
         for (int slot = kRedRow; slot <= kMatteRow; ++slot) plan.Values.push_back({KeepEight, {rows[slot]}, static_cast<std::uint8_t>(slot)});
-    if (layout.Id < 0)
+    if (layout.Id < 0) {
         plan.Values.push_back({NoIds, {}, 0});
-    else if (layout.Channels[static_cast<std::size_t>(layout.Id)].Planes == 1)
-        plan.Values.push_back({IdsOfOneByte, {rows[kObjectIdRow]}, 0});
+        return plan;
+    }
+    std::size_t first = 0;  // the ID channel's first record
+    for (int c = 0; c < layout.Id; ++c) first += static_cast<std::size_t>(layout.Channels[static_cast<std::size_t>(c)].Planes);
+    if (layout.Channels[static_cast<std::size_t>(layout.Id)].Planes == 1)
+        plan.Values.push_back({IdsOfOneByte, {rows[first]}, 0});
     else
-        plan.Values.push_back({layout.IdIsNode ? IdsOfTwoBytes<true> : IdsOfTwoBytes<false>, {rows[kExtraRow], rows[kObjectIdRow]}, 0});
+        plan.Values.push_back({layout.IdIsNode ? IdsOfTwoBytes<true> : IdsOfTwoBytes<false>, {rows[first], rows[first + 1]}, 0});
     return plan;
 }
 }  // namespace

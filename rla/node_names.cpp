@@ -56,18 +56,37 @@ std::optional<std::vector<std::string>> Names(const std::uint8_t* names, std::si
     return read;
 }
 
+// Whether `characters` units at `names` have the form of a UTF-16 table of `count` names: each
+// ends in a pair of zero bytes at an even offset and none is empty. A one-byte table does not
+// (its zeros are single, and its pairs read as characters run past the table), while a UTF-16
+// table read one byte at a time may well look like one (CJK names whose high bytes are letters,
+// with an empty name at each terminator's second byte), so the pairs decide first.
+bool HasUtf16Form(const std::uint8_t* names, std::size_t characters, std::size_t count) {
+    std::size_t ended = 0;
+    bool empty = true;
+    for (std::size_t i = 0; i < characters; ++i) {
+        if (Unit16(names + 2 * i) != 0) {
+            empty = false;
+            continue;
+        }
+        if (empty) return false;
+        ++ended;
+        empty = true;
+    }
+    return empty && ended == count;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> ReadNodeNameTable(const std::uint8_t* file, std::size_t start, std::size_t end) {
     if (start > end || end - start < 8) return std::nullopt;
     const std::uint32_t count = U32(file + start);
     const std::uint32_t characters = U32(file + start + 4);
-    const std::size_t names = start + 8;
-    for (const std::size_t unit : {std::size_t{1}, std::size_t{2}}) {
-        if (characters > (end - names) / unit) continue;
-        if (auto read = Names(file + names, characters, unit, count)) return read;
-    }
-    return std::nullopt;
+    const std::uint8_t* names = file + start + 8;
+    const std::size_t room = end - start - 8;
+    if (characters <= room / 2 && HasUtf16Form(names, characters, count)) return Names(names, characters, 2, count);
+    if (characters > room) return std::nullopt;
+    return Names(names, characters, 1, count);
 }
 
 }  // namespace tessary

@@ -16,7 +16,8 @@ constexpr std::uint16_t NodeOfLayer(std::uint16_t layer) { return static_cast<st
 // The node name table that 3ds Max puts between the row table and the first row, in bytes
 // `start` to `end` of `file`: a little-endian count of names, a count of characters, then the
 // names, each ending in a NUL. Characters are one byte (the system's Windows code page, taken
-// as Windows-1252) or two (UTF-16LE); the names come back in UTF-8. Nothing when the table
+// as Windows-1252) or two (UTF-16LE), told apart by where the names end (zero pairs at even
+// offsets, within the table's room); the names come back in UTF-8. Nothing when the table
 // reads in neither width.
 std::optional<std::vector<std::string>> ReadNodeNameTable(const std::uint8_t* file, std::size_t start, std::size_t end);
 

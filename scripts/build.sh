@@ -1,9 +1,10 @@
 #!/bin/sh
 # Configures and builds one variant: scripts/build.sh [release|programs|deb|sanitize|windows]
 # release builds everything into build/, the tests and benchmarks included; programs only what
-# running needs (the packages of scripts/install-deps.sh run); deb that, and the Debian package
-# dist/tessary_VERSION_ARCH.deb; windows cross-builds the Windows programs with MinGW-w64 into
-# build-windows/, after the libraries that Debian has no MinGW build of.
+# running needs (the packages of scripts/install-deps.sh run); deb that, and the Debian packages
+# dist/tessary-convert_VERSION_ARCH.deb and dist/tessary_VERSION_ARCH.deb; windows cross-builds
+# the Windows programs with MinGW-w64 into build-windows/, after the libraries that Debian has no
+# MinGW build of.
 set -eu
 cd "$(dirname "$0")/.."
 variant=${1:-release}

@@ -30,7 +30,7 @@ python3 python3-psd-tools python3-numpy python3-pil python3-pefile imagemagick p
 gimp krita python3-pyqt5 nodejs npm
 clang libclang-rt-14-dev valgrind
 wine64 p7zip-full
-lintian debootstrap bash-completion"
+lintian debootstrap bash-completion python3-jsonschema"
 
 case "${1:-}" in
     run) packages=$run ;;

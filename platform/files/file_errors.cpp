@@ -35,6 +35,14 @@ void RaiseFileError(FileAction action, const std::string& path, int err) {
     throw EInOutError(InOutCodeFromSystemError(err, path), action, path, err);
 }
 
+void RaiseTemporaryFileError(FileAction action, const std::string& path, int err, const std::string& folder,
+                             const std::string& variable) {
+    EInOutError error(InOutCodeFromSystemError(err, folder), action, path, err);
+    error.Folder = folder.empty() ? "." : folder;
+    error.FolderVariable = variable;
+    throw error;
+}
+
 void RaiseShortTransfer(FileAction action, const std::string& path) {
     throw EInOutError(action == FileAction::Read ? kReadBeyondEnd : kDiskFull, action, path, 0);
 }

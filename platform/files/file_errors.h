@@ -25,8 +25,9 @@ enum InOutErrorCode : int {
     kDiskFull = 101,
 };
 
-// What the file layer was doing when a call failed; the command line says it in words.
-enum class FileAction { Open, Create, Read, Write, Replace };
+// What the file layer was doing when a call failed; the command line says it in words. Scratch:
+// making the temporary copy of an output that is written out of order but cannot be seeked.
+enum class FileAction { Open, Create, Read, Write, Replace, Scratch };
 
 // Its message is the table's, which the window shows above the file and the reason; the other
 // fields let the command line say what was being done.
@@ -37,6 +38,9 @@ public:
     int ErrorCode;
     FileAction Action = FileAction::Open;
     int SystemError = 0;  // the system's error number; 0 when the file layer found the fault itself
+    // Where a temporary file for it could not be made, and the environment variable that named
+    // that folder ("$TMPDIR"), if one did; empty for other faults.
+    std::string Folder, FolderVariable;
 };
 
 class EOutOfMemory : public Exception {
@@ -67,6 +71,9 @@ extern const int kSystemErrorFileExists;
 [[noreturn]] void RaiseInOutError(int errorCode);
 // The system call on `path` failed with `err`.
 [[noreturn]] void RaiseFileError(FileAction action, const std::string& path, int err);
+// No temporary file for `path` could be made in `folder`, which `variable` named (or "").
+[[noreturn]] void RaiseTemporaryFileError(FileAction action, const std::string& path, int err, const std::string& folder,
+                                          const std::string& variable);
 // A read or write on `path` transferred fewer bytes than asked, with no error from the system:
 // "Read beyond end of file" or "Disk full".
 [[noreturn]] void RaiseShortTransfer(FileAction action, const std::string& path);

@@ -32,8 +32,10 @@ int InOutCodeFromSystemError(int err, const std::string&) {
 int LastSystemError() { return static_cast<int>(::GetLastError()); }
 
 std::string SystemErrorText(int err) {
-    // Windows has no words of its own for a folder given as a file; these are Linux's.
+    // Windows has no words of its own for a folder given as a file, and says "file" or "path"
+    // for a missing folder; these are Linux's.
     if (err == kDirectoryNotSupported) return "Is a directory";
+    if (err == ERROR_PATH_NOT_FOUND) return "No such file or directory";
     // Windows's words ("The process cannot access the file because it is being used by another
     // process") leave the user to guess which process: nearly always a program showing the file.
     if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) return "it is open in another program";

@@ -17,8 +17,16 @@ constexpr NativeFile kNoFile = -1;
 // with the reason in LastSystemError(). A temporary file's deletion stays possible while open.
 NativeFile CreateNewFile(const std::string& path);
 
-// An unnamed file for bytes that must be complete before they go to a pipe or device, gone
-// when closed; kNoFile when that fails, with the reason in LastSystemError().
+// Where OpenScratchFile makes its files: the folder, and the environment variable that named it
+// ("$TMPDIR"), or "" where none did.
+struct ScratchFolder {
+    std::string Path, Variable;
+};
+ScratchFolder ScratchFolderOfSystem();
+
+// An unnamed file in ScratchFolderOfSystem() for bytes that must be complete before they go to
+// a pipe or device, gone when closed; kNoFile when that fails, with the reason in
+// LastSystemError().
 NativeFile OpenScratchFile();
 
 void CloseNativeFile(NativeFile file) noexcept;

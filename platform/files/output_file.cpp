@@ -35,11 +35,12 @@ void OutputFile::OpenStraight(NativeFile file, bool seeksBack) {
         const int err = LastSystemError();
         CloseNativeFile(straightFile_);
         straightFile_ = kNoFile;
-        RaiseFileError(FileAction::Create, path_, err);
+        const ScratchFolder folder = ScratchFolderOfSystem();
+        RaiseTemporaryFileError(FileAction::Scratch, path_, err, folder.Path, folder.Variable);
     }
 }
 
-void OutputFile::CreateTemporary(const std::string& target) {
+void OutputFile::CreateTemporary(const std::string& target, bool replacing) {
     const std::string folder = FolderPartOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryPath_ = folder + TemporaryFileName();
@@ -52,6 +53,7 @@ void OutputFile::CreateTemporary(const std::string& target) {
         registration_ = -1;
         if (err != kSystemErrorFileExists) {
             temporaryPath_.clear();
+            if (replacing) RaiseTemporaryFileError(FileAction::Replace, path_, err, folder, "");
             RaiseFileError(FileAction::Create, path_, err);
         }
     }

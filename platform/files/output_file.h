@@ -50,7 +50,8 @@ private:
     // A file named by the user: replaced through a temporary file, or written straight through.
     void OpenNamed(bool seeksBack);
     void OpenStraight(NativeFile file, bool seeksBack);
-    void CreateTemporary(const std::string& target);
+    // `replacing`: the target exists, so a failure is the folder's, which the error then names.
+    void CreateTemporary(const std::string& target, bool replacing);
     void Flush();
     // Writes `count` bytes at `offset`, or after the bytes before when sequential_.
     void Put(std::uint64_t offset, const std::uint8_t* source, std::size_t count);

@@ -34,10 +34,15 @@ std::string FollowLinks(std::string path) {
 
 }  // namespace
 
+ScratchFolder ScratchFolderOfSystem() {
+    const char* folder = std::getenv("TMPDIR");
+    if (folder && *folder) return {folder, "$TMPDIR"};
+    return {"/tmp", ""};
+}
+
 // A file of no name for bytes that must be complete before they go to a pipe or device.
 NativeFile OpenScratchFile() {
-    const char* folder = std::getenv("TMPDIR");
-    const std::string where = folder && *folder ? folder : "/tmp";
+    const std::string where = ScratchFolderOfSystem().Path;
     int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
     std::string name = where + "/.tessary-XXXXXX";
@@ -65,7 +70,7 @@ void OutputFile::OpenNamed(bool seeksBack) {
         // A loop of links, or a name through a file: a new file there would replace a link.
         RaiseFileError(FileAction::Create, path_, errno);
     }
-    CreateTemporary(target_);
+    CreateTemporary(target_, info.st_mode != 0);
     if (info.st_mode != 0) {
         // Owner first: changing it may clear the set-ID bits that the mode then restores.
         [[maybe_unused]] const int owned = ::fchown(file_, info.st_uid, info.st_gid);

@@ -30,14 +30,20 @@ OVERLAPPED At(std::uint64_t offset) {
 
 }  // namespace
 
-// The system removes the scratch file when it is closed, however the program ends.
-NativeFile OpenScratchFile() {
+ScratchFolder ScratchFolderOfSystem() {
     wchar_t folder[MAX_PATH + 1];
     const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
-    if (length == 0 || length > MAX_PATH) return INVALID_HANDLE_VALUE;
+    if (length == 0 || length > MAX_PATH) return {};
+    return {Utf8Name(folder), ""};
+}
+
+// The system removes the scratch file when it is closed, however the program ends.
+NativeFile OpenScratchFile() {
+    const std::string folder = ScratchFolderOfSystem().Path;
+    if (folder.empty()) return INVALID_HANDLE_VALUE;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        file = ::CreateFileW((folder + WideName(TemporaryFileName())).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+        file = ::CreateFileW((WideName(folder) + WideName(TemporaryFileName())).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                              CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }
@@ -67,7 +73,7 @@ void OutputFile::OpenNamed(bool seeksBack) {
     } else {
         ::CloseHandle(existing);
     }
-    CreateTemporary(target_);
+    CreateTemporary(target_, existing != INVALID_HANDLE_VALUE);
 }
 
 CreateFileCall CreateNewFileCall = ::CreateFileW;

@@ -41,6 +41,19 @@ TEST(ParseArguments, JobsZeroOrNoneMeanOnePerCore) {
     EXPECT_EQ(ParseArguments({"-j0", "a.rla"}).Jobs, ParseArguments({"a.rla"}).Jobs);
 }
 
+// As getopt-based tools: a script may append an option to override what the command had.
+TEST(ParseArguments, AnOptionGivenAgainTakesItsLastValue) {
+    const CliOptions options = ParseArguments({"--depth=16", "-j", "2", "a.rla", "--depth=8", "-j3", "-o", "x.psd", "--output=y.psd",
+                                               "--edges=whole", "--edges=split", "-q", "-q"});
+    EXPECT_EQ(options.Depth, 8);
+    EXPECT_EQ(options.Jobs, 3U);
+    EXPECT_EQ(options.Output, "y.psd");
+    EXPECT_TRUE(options.SplitEdges);
+    EXPECT_EQ(ParseArguments({"--list", "--format=tsv", "--format=json", "a.rla"}).Format, ListFormat::Json);
+    EXPECT_EQ(ParseArguments({"--id-channel=node", "--id-channel=aux:2", "a.rla"}).IdChannel.AuxIndex, 2);
+    EXPECT_TRUE(ParseArguments({"-n", "-d", "out", "a.rla"}).NoClobber);
+}
+
 TEST(ParseArguments, UsageErrors) {
     const std::vector<std::vector<std::string>> bad = {
         {},
@@ -52,6 +65,7 @@ TEST(ParseArguments, UsageErrors) {
         {"--list", "-b", "a.rla"},
         {"--list", "--compact", "a.rla"},
         {"--list", "-d", "out", "a.rla"},
+        {"--list", "-n", "a.rla"},
         {"--format=json", "a.rla"},
         {"--list", "--format=xml", "a.rla"},
         {"--list", "--depth=16", "a.rla"},
@@ -82,7 +96,7 @@ TEST(ParseArguments, UsageErrors) {
 
 // --help is written by hand; every long option the parser knows must be in it.
 TEST(ParseArguments, HelpListsEveryLongOption) {
-    for (const char* option : {"--output", "--output-dir", "--force-background", "--compact", "--jobs", "--list", "--format",
+    for (const char* option : {"--output", "--output-dir", "--no-clobber", "--force-background", "--compact", "--jobs", "--list", "--format",
                                "--id-channel", "--depth", "--premultiplied", "--edges", "--no-depth-channel", "--group",
                                "--quiet", "--help", "--version", "--cryptomatte", "--beauty", "--view", "--linear"}) {
         EXPECT_NE(std::string(kUsageText).find(option), std::string::npos) << option;

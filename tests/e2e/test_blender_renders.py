@@ -15,6 +15,7 @@ from psd_tools import PSDImage
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cryptomatte_files import cryptomatte_attributes, cryptomatte_channels, object_id, srgb, write_exr  # noqa: E402
+from listing_schema import listing  # noqa: E402
 from psd_layers import canvas_layers  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
 
@@ -149,8 +150,8 @@ class BlenderRenderTest(unittest.TestCase):
             with self.subTest(file, options=options):
                 result = run("--list", "--format=json", *options, os.path.join(RENDERS, file))
                 self.assertEqual(result.returncode, 0, result.stderr)
-                listing = json.loads(result.stdout)
-                self.assertEqual((listing["beauty"], listing["views"], listing["view"]), (beauty, views, view))
+                record = listing(result.stdout)
+                self.assertEqual((record["beauty"], record["views"], record["view"]), (beauty, views, view))
 
 
 def one_row(values):
@@ -207,12 +208,12 @@ class ManifestFaultTest(unittest.TestCase):
 
     def test_raw_hashes_name_their_ids(self):
         # Blender's own: the manifest gives the hash, the pixels its converted value.
-        listing = run("--list", "--format=json", os.path.join(RENDERS, "raw_hashes.exr"))
-        self.assertEqual(listing.returncode, 0, listing.stderr)
-        self.assertEqual(listing.stderr, b"")
+        result = run("--list", "--format=json", os.path.join(RENDERS, "raw_hashes.exr"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, b"")
         expected = BLENDER["raw_hashes.exr"]["cryptomattes"]["ViewLayer.CryptoObject"]
         raw = expected["exponent_0"] + expected["exponent_255"]
-        got = {entry["name"]: entry["id"] for entry in json.loads(listing.stdout)["ids"]}
+        got = {entry["name"]: entry["id"] for entry in listing(result.stdout)["ids"]}
         self.assertEqual(got, {n: e["float_bits"] for n, e in expected["hashes"].items()})
         self.assertTrue(all(expected["hashes"][n]["hash"] != got[n] for n in raw))
 
@@ -303,7 +304,7 @@ class NameAndListingTest(unittest.TestCase):
             write_exr(source, [(channels, attributes)])
             result = run("--list", "--format=json", source)
             self.assertEqual(result.returncode, 0, result.stderr)
-            coverage = {entry["name"]: entry["coverage"] for entry in json.loads(result.stdout)["ids"]}
+            coverage = {entry["name"]: entry["pixels"] for entry in listing(result.stdout)["ids"]}
             self.assertEqual(coverage, {"cup": 1.0, "plate": 0.5})
 
     def test_openexr_options_on_an_rla_render_say_they_do_nothing(self):

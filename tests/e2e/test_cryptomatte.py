@@ -19,6 +19,7 @@ from psd_tools.constants import Resource
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cryptomatte_files import (cryptomatte_attributes, cryptomatte_channels, object_id, srgb,  # noqa: E402
                                write_exr)
+from listing_schema import listing  # noqa: E402
 from psd_layers import canvas_layers, stack  # noqa: E402
 
 CONVERT = os.environ["TESSARY_CONVERT"]
@@ -238,8 +239,8 @@ class SyntheticTest(unittest.TestCase):
                 with self.subTest(depth):
                     psd = PSDImage.open(convert(source, folder, depth))
                     self.assertEqual({layer.name for layer in psd}, layers)
-            listing = run("--list", "--format=json", source)
-            self.assertEqual([entry["name"] for entry in json.loads(listing.stdout)["ids"]], ["cup", "plate"])
+            listed = listing(run("--list", "--format=json", source).stdout)
+            self.assertEqual([entry["name"] for entry in listed["ids"]], ["cup", "plate"])
             text = run("--list", source).stdout.decode()
             self.assertIn(": 5 x 1 pixels, 2 IDs in Cryptomatte 'objects'", text)
 
@@ -304,28 +305,28 @@ class ListTest(unittest.TestCase):
     def test_json_names_the_cryptomattes_and_each_id(self):
         for chosen, key in ((None, "f834d0a"), ("crypto_asset", "28322e9")):
             with self.subTest(chosen):
-                report = json.loads(self.listing("--format=json", *(["--cryptomatte=" + chosen] if chosen else [])))
+                report = listing(self.listing("--format=json", *(["--cryptomatte=" + chosen] if chosen else [])))
                 self.assertEqual(report["cryptomattes"], ["crypto_asset", "crypto_material", "crypto_object"])
                 self.assertEqual(report["cryptomatte"], chosen or "crypto_object")
                 manifest = manifest_of(self.PATH, key)
                 for entry in report["ids"]:
                     self.assertRegex(entry["id"], "^[0-9a-f]{8}$")
                     self.assertEqual(entry["name"], manifest[int(entry["id"], 16)])
-                    self.assertIsInstance(entry["coverage"], float)
-                coverages = [entry["coverage"] for entry in report["ids"]]
+                    self.assertIsInstance(entry["pixels"], float)
+                coverages = [entry["pixels"] for entry in report["ids"]]
                 self.assertEqual(coverages, sorted(coverages, reverse=True))
 
     def test_text_and_tsv_give_the_same_fields(self):
-        ids = json.loads(self.listing("--format=json"))["ids"]
+        ids = listing(self.listing("--format=json"))["ids"]
         text = self.listing().splitlines()
         self.assertIn("crypto_asset, crypto_material, crypto_object", text[1])
         self.assertEqual(text[2:4], ["  beauty: R,G,B,A", "  order: coverage (the largest at the bottom)"])
         rows = [line.split("\t") for line in self.listing("--format=tsv").splitlines()]
-        self.assertEqual(rows[0], ["file", "width", "height", "cryptomatte", "id", "coverage", "name"])
+        self.assertEqual(rows[0], ["file", "width", "height", "cryptomatte", "id", "pixels", "name"])
         for entry, line, row in zip(ids, text[4:], rows[1:]):
             self.assertEqual(line, "  %s: %s pixels (%s)" % (entry["id"], row[5], entry["name"]))
             self.assertEqual(row[3:], ["crypto_object", entry["id"], row[5], entry["name"]])
-            self.assertAlmostEqual(float(row[5]), entry["coverage"])
+            self.assertAlmostEqual(float(row[5]), entry["pixels"])
         self.assertEqual(len(rows) - 1, len(ids))
 
 

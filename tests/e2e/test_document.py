@@ -2,7 +2,6 @@
 image (psd-tools' raw channels, ImageMagick's x.psd[0], OpenImageIO's first subimage), the depth
 channel and its names, material groups, the sRGB profile, and what --list says of them."""
 import io
-import json
 import os
 import subprocess
 import sys
@@ -18,6 +17,7 @@ from psd_tools.psd import PSD
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import edge_scene  # noqa: E402
+from listing_schema import listing  # noqa: E402
 from max_rla_writer import Scene, encode, expected_layers, to_16bit  # noqa: E402
 
 CONVERT = os.environ["TESSARY_CONVERT"]
@@ -293,11 +293,11 @@ class DocumentTest(unittest.TestCase):
         self.assertIn("  material groups: Material 2 (Object0003); Material 3 (Object0006)", lines)
         self.assertIn("  depth: Z from -20 (nearest) to -100 (farthest)", lines)
         self.assertIn("  edges: split (the file has coverage and behind colour channels)", lines)
-        listing = json.loads(run("--list", "--format=json", path).stdout)
-        self.assertEqual(listing["edges"], "split")
-        self.assertEqual(listing["material_groups"], [{"material": 2, "layers": ["Object0003"]},
-                                                      {"material": 3, "layers": ["Object0006"]}])
-        self.assertEqual(listing["depth"], {"nearest": -20, "farthest": -100})
+        record = listing(run("--list", "--format=json", path).stdout)
+        self.assertEqual(record["edges"], "split")
+        self.assertEqual(record["material_groups"], [{"material": 2, "layers": ["Object0003"]},
+                                                     {"material": 3, "layers": ["Object0006"]}])
+        self.assertEqual(record["depth"], {"nearest": -20, "farthest": -100})
         bare = self.write("bare.rla", edge_scene.render_case(PARTLY_OVER_NOTHING, letters="O").data)
         lines = run("--list", bare).stdout.splitlines()
         for line in ("  edges: whole (no coverage and behind colour channels)",

@@ -1,7 +1,6 @@
 """tessary-convert's handling of files around the conversion, through the real program from a
 shell's point of view: it never destroys a file, cleans up after itself when killed, and
 reads and writes pipes."""
-import json
 import os
 import pty
 import shutil
@@ -15,6 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+from listing_schema import listings  # noqa: E402
 from psd_expectations import assert_psd_shows  # noqa: E402
 from psd_tools import PSDImage  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
@@ -246,8 +246,8 @@ class FileHandlingTest(unittest.TestCase):
         shutil.copy(self.rla, self.path("other.rla"))
         usage = "\nTry 'tessary-convert --help' for more information."
         cases = [
-            (["-d", "missing", "small.rla", "other.rla"], 1,
-             "tessary-convert: cannot write into 'missing': No such file or directory", []),
+            (["-d", "gone/missing", "small.rla", "other.rla"], 1,
+             "tessary-convert: cannot write into 'gone/missing': No such file or directory", []),
             (["-d", "x.txt", "small.rla"], 1, "tessary-convert: cannot write into 'x.txt': Not a directory", []),
             (["-o", "", "small.rla"], 2, "tessary-convert: --output takes a file name, not an empty one" + usage, []),
             (["--output=", "small.rla"], 2, "tessary-convert: --output takes a file name, not an empty one" + usage, []),
@@ -310,18 +310,18 @@ class FileHandlingTest(unittest.TestCase):
 
         result = subprocess.run([CONVERT, "--list", "--format=json", "-j", "3", *inputs], capture_output=True)
         self.assertEqual(result.returncode, 0, result.stderr)
-        records = [json.loads(line) for line in result.stdout.decode().splitlines()]
+        records = listings(result.stdout)
         self.assertEqual([record["file"] for record in records], [os.fsdecode(name) for name in inputs])
         self.assertEqual(records[-1]["file"].encode("utf-8", "surrogateescape"), odd)
         first = records[0]
         self.assertEqual((first["width"], first["height"]), (160, 20))
         self.assertEqual(sum(entry["pixels"] for entry in first["ids"]), 160 * 20)
-        self.assertEqual([entry["id"] for entry in first["ids"]], sorted(entry["id"] for entry in first["ids"]))
+        self.assertEqual([entry["id"] for entry in first["ids"]], sorted((entry["id"] for entry in first["ids"]), key=int))
 
         tsv = subprocess.run([CONVERT, "--list", "--format=tsv", *inputs], capture_output=True)
         lines = tsv.stdout.split(b"\n")
-        self.assertEqual(lines[0], b"file\twidth\theight\tid\tpixels\tname")
-        self.assertIn(b"caf\xe9\\tname.rla\t64\t40\t", tsv.stdout)
+        self.assertEqual(lines[0], b"file\twidth\theight\tcryptomatte\tid\tpixels\tname")
+        self.assertIn(b"caf\xe9\\tname.rla\t64\t40\t\t", tsv.stdout)
         self.assertTrue(lines[1].endswith(b"\t" + records[0]["ids"][0]["name"].encode()), lines[1])
         self.assertEqual(len([line for line in lines[1:] if line]), sum(len(r["ids"]) for r in records))
 

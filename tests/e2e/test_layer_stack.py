@@ -15,7 +15,6 @@ with OpenImageIO and the shared Cryptomatte samples. A failing row names its opt
 first pixel off."""
 import dataclasses
 import itertools
-import json
 import os
 import subprocess
 import sys
@@ -29,6 +28,7 @@ import OpenImageIO as oiio
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cryptomatte_files import cryptomatte_attributes, cryptomatte_channels, object_id, srgb, write_exr  # noqa: E402
 from edge_scene import case_named, render_case  # noqa: E402
+from listing_schema import listing  # noqa: E402
 from psd_layers import canvas_layers  # noqa: E402
 from test_cryptomatte import SAMPLES, beauty_of, manifest_of  # noqa: E402
 from test_edge_split import neighbour_ids, split_candidates  # noqa: E402
@@ -410,21 +410,21 @@ class LayerStackTest(unittest.TestCase):
         self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "flat.psd")))
         self.assertEqual([name for name, _ in canvas_layers(os.path.join(self.dir, "deep.psd"))], ["Object0009", "Background"])
-        for options, order, ids in (([], "id", [2, 9]), (["--order=depth"], "depth", [9, 2])):
-            listing = json.loads(subprocess.run([CONVERT, "--list", "--format=json", *options, with_z], capture_output=True,
-                                                text=True, check=True, timeout=120).stdout)
-            self.assertEqual((listing["order"], [item["id"] for item in listing["ids"]]), (order, ids))
-            self.assertEqual({item["id"]: item["depth"] for item in listing["ids"]}, {2: -20, 9: -100})
+        for options, order, ids in (([], "id", ["2", "9"]), (["--order=depth"], "depth", ["9", "2"])):
+            record = listing(subprocess.run([CONVERT, "--list", "--format=json", *options, with_z], capture_output=True,
+                                            text=True, check=True, timeout=120).stdout)
+            self.assertEqual((record["order"], [item["id"] for item in record["ids"]]), (order, ids))
+            self.assertEqual({item["id"]: item["depth"] for item in record["ids"]}, {"2": -20, "9": -100})
 
     def test_cryptomatte_layers_by_depth_put_the_nearest_on_top(self):
         # Sharper edges, so that each object covers some pixels whole; the Remainder stays lowest.
         path, _ = synthetic_cryptomatte(self.dir, True, True, "objects.Depth.Z", spread=1.5, peak=2)
         names = [name for name, _ in self.convert(path, ["--order=depth"])]
         self.assertEqual(names, ["Remainder"] + sorted(DISTANCES, key=DISTANCES.get, reverse=True))
-        listing = json.loads(subprocess.run([CONVERT, "--list", "--format=json", "--order=depth", path], capture_output=True,
-                                            text=True, check=True, timeout=120).stdout)
-        self.assertEqual(listing["order"], "depth")
-        self.assertEqual({item["name"]: item["depth"] for item in listing["ids"]}, DISTANCES)
+        record = listing(subprocess.run([CONVERT, "--list", "--format=json", "--order=depth", path], capture_output=True,
+                                        text=True, check=True, timeout=120).stdout)
+        self.assertEqual(record["order"], "depth")
+        self.assertEqual({item["name"]: item["depth"] for item in record["ids"]}, DISTANCES)
         path, _ = synthetic_cryptomatte(self.dir, True, False)
         result = subprocess.run([CONVERT, "--order=depth", path, "-o", os.path.join(self.dir, "x.psd")], capture_output=True,
                                 text=True, timeout=120)

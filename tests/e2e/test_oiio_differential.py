@@ -14,7 +14,6 @@ that case alone:
     /usr/bin/python3 tests/e2e/oiio_random_rla.py SEED case.rla    # its file, to look at
 """
 import dataclasses
-import json
 import os
 import subprocess
 import sys
@@ -27,6 +26,7 @@ from psd_tools import PSDImage
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import oiio_files  # noqa: E402
 import oiio_random_rla  # noqa: E402
+from listing_schema import listing  # noqa: E402
 from max_rla_writer import straight_16bit  # noqa: E402
 
 CONVERT = os.environ["TESSARY_CONVERT"]
@@ -163,11 +163,11 @@ class OpenImageIODifferentialTest(unittest.TestCase):
                 result = subprocess.run([CONVERT, "--list", "--format=json", case.path],
                                         capture_output=True, text=True, timeout=120)
                 self.assertEqual(result.returncode, 0, "%s: %s" % (case, result.stderr.strip()))
-                listing = json.loads(result.stdout)
+                record = listing(result.stdout)
                 want = expected(case)
-                self.assertEqual((listing["width"], listing["height"]), case.windows.canvas, str(case))
-                self.assertEqual([(entry["id"], entry["pixels"]) for entry in listing["ids"]], want.census(), str(case))
-                self.assertEqual([entry["name"] for entry in listing["ids"]], want.layer_names(), str(case))
+                self.assertEqual((record["width"], record["height"]), case.windows.canvas, str(case))
+                self.assertEqual([(int(entry["id"]), entry["pixels"]) for entry in record["ids"]], want.census(), str(case))
+                self.assertEqual([entry["name"] for entry in record["ids"]], want.layer_names(), str(case))
 
 
 if __name__ == "__main__":

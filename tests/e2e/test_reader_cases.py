@@ -7,7 +7,6 @@ handles. Each file is converted alone, its PSD read back with psd-tools and its 
 TESSARY_CONVERT_WRAPPER, when set, is a command put in front of every run of the converter
 (the valgrind test sets a memcheck command): a report of it fails the run that made it."""
 import dataclasses
-import json
 import os
 import re
 import shlex
@@ -24,6 +23,7 @@ from psd_tools import PSDImage
 sys.path.insert(0, os.path.dirname(__file__))
 from max_rla_writer import (NO_NODE, Layout, build, expected_layers, layer_order, make_scene, placement,  # noqa: E402
                             scene_ids, shown_colour, to_8bit)
+from listing_schema import listing, listings  # noqa: E402
 from psd_expectations import assert_layer_pixels  # noqa: E402
 
 CONVERT = os.environ["TESSARY_CONVERT"]
@@ -90,7 +90,7 @@ class Case:
     ids: tuple = (0, 3, 7)
     names: tuple = ()
     seed: int = 1
-    options: tuple = ()               # for the conversion; the listings go without them
+    options: tuple = ()               # for the conversion; the listings take its --id-channel
     alter: Optional[Callable] = None  # changes the built file before it is written
     want: Callable = expected_layers
     warning: Optional[str] = None     # the conversion's one line on standard error contains this
@@ -98,6 +98,16 @@ class Case:
     never_says: tuple = ()
     overscan: Optional[tuple] = None  # (columns, rows) of the active window listed outside the frame
                                       # (not looked at when no pixel lands in the frame)
+    read_as: Callable = lambda scene: scene  # the scene as the options read it, the IDs in its last aux
+
+    @property
+    def list_options(self):
+        return tuple(option for option in self.options if option.startswith("--id-channel"))
+
+
+def first_aux_last(scene):
+    """--id-channel=aux:1 of a file of two aux channels: the first is where the IDs are."""
+    return dataclasses.replace(scene, aux=scene.aux[..., ::-1])
 
 
 CASES = [
@@ -130,6 +140,8 @@ CASES = [
          names=("Pr\u20acis", "\u0152uf", "Caf\u00e9")),
     Case("two-byte node names with a surrogate pair", Layout(letters="ILD", name_width=2), ids=(NO_NODE, 0, 1, 2),
          names=("Box001", "Smile \U0001F600", "Kugel")),
+    # Read a byte at a time they would be names too: "\x05iP[" and an empty one.
+    Case("two-byte node names in CJK", Layout(letters="ILD", name_width=2), ids=(NO_NODE, 0, 1), names=("椅子", "桌子")),
     # Only the upper-case letters after the first parenthesis are channels.
     Case("3ds Max program text with (x64)", Layout(letters="ZOL", program="3ds Max 2024 (x64) : ( Z O L )")),
     Case("3ds Max program text with (x64) and no channels", Layout(letters="", program="3ds Max 2024 (x64)"),
@@ -141,6 +153,10 @@ CASES = [
     Case("the plane before the fragment count padded", Layout(letters="ZOL"), alter=padded(3, 9)),
     Case("a matte record padded in the last row of the file", Layout(**STUDIO), alter=padded(4, 3, count=1)),
     Case("no declared layout, IDs asked from the object channel", NO_LAYOUT, options=("--id-channel=object",)),
+    # A declared layout of six one-byte records and 'O' at byte 416 keeps the old reading's rules,
+    # but its IDs come from the channel asked for.
+    Case("aux 1 of a file with the format mark", Layout(max_style=False, aux_count=2, aux="u8", program="Studio renderer O"),
+         options=("--id-channel=aux:1",), read_as=first_aux_last, says=("IDs from aux1 (8-bit)",)),
 ]
 
 
@@ -232,23 +248,28 @@ class ReaderCasesTest(unittest.TestCase):
 
     def test_files_convert_and_list(self):
         made = {case.name: self.make(case) for case in CASES}
-        paths = [path for path, _ in made.values()]
-        # One listing of every file in each form: a run under valgrind costs seconds.
-        text, listed = run("--list", *paths), run("--list", "--format=json", *paths)
-        for listing in (text, listed):
-            with self.subTest("listing", command=listing.args[-len(paths) - 1]):
-                self.assert_clean(listing)
-        objects = {entry["file"]: entry for entry in map(json.loads, listed.stdout.splitlines())}
-        blocks, lines = {}, None
-        for line in text.stdout.splitlines():
-            head = re.match(r"(.*): \d+ x \d+ pixels, \d+ object IDs?$", line)
-            if head and head.group(1) in paths:
-                lines = blocks[head.group(1)] = []
-            if lines is not None:
-                lines.append(line)
+        # One listing in each form of every file listed with the same options: a run under
+        # valgrind costs seconds.
+        objects, blocks, errors = {}, {}, ""
+        for options in sorted({case.list_options for case in CASES}):
+            paths = [made[case.name][0] for case in CASES if case.list_options == options]
+            text, listed = run("--list", *options, *paths), run("--list", "--format=json", *options, *paths)
+            for result in (text, listed):
+                with self.subTest("listing", command=result.args[-len(paths) - 1 - len(options):-len(paths)]):
+                    self.assert_clean(result)
+            objects.update((entry["file"], entry) for entry in listings(listed.stdout))
+            errors += listed.stderr
+            lines = None
+            for line in text.stdout.splitlines():
+                head = re.match(r"(.*): \d+ x \d+ pixels, \d+ object IDs?$", line)
+                if head and head.group(1) in paths:
+                    lines = blocks[head.group(1)] = []
+                if lines is not None:
+                    lines.append(line)
         for case in CASES:
             with self.subTest(case.name):
-                path, scene = made[case.name]
+                path, written = made[case.name]
+                scene = case.read_as(written)
                 (canvas_width, canvas_height), held, _ = placement(case.layout, scene)
                 ids = scene_ids(case.layout, scene)
                 whole, in_frame = ids[held].size == ids.size, set(np.unique(ids[held]).tolist())
@@ -264,22 +285,21 @@ class ReaderCasesTest(unittest.TestCase):
                     self.assertEqual(result.stderr, "")
                 self.assert_layers(path[:-4] + ".psd", want)
 
-                errors = [line for line in listed.stderr.splitlines() if "'%s'" % path in line]
-                self.assertIn(path, objects, "not listed: %s" % "\n".join(errors))
+                self.assertIn(path, objects, "not listed: %s" % "\n".join(
+                    line for line in errors.splitlines() if "'%s'" % path in line))
                 entry = objects[path]
                 self.assertEqual((entry["width"], entry["height"]), (canvas_width, canvas_height))
                 self.assertEqual([item["name"] for item in entry["ids"]], [name for name, _ in want])
                 if whole:  # the pixels of the file, not the filler around them
                     counts = [(object_id, int((ids == object_id).sum()))
                               for object_id, _ in layer_order(case.layout, scene)]
-                    self.assertEqual([(item["id"], item["pixels"]) for item in entry["ids"]], counts)
+                    self.assertEqual([(int(item["id"]), item["pixels"]) for item in entry["ids"]], counts)
                 for text_part in case.says:
                     self.assertIn(text_part, entry["layout"])
                 for text_part in case.never_says:
                     self.assertNotIn(text_part, entry["layout"])
                 if in_frame:
-                    self.assertEqual(entry.get("overscan"),
-                                     dict(zip(("columns", "rows"), case.overscan)) if case.overscan else None)
+                    self.assertEqual(entry["overscan"], dict(zip(("columns", "rows"), case.overscan or (0, 0))))
 
                 block = blocks.get(path, [])
                 self.assertRegex(block[0] if block else "", r"^%s: %d x %d pixels, %d object IDs?$" % (
@@ -293,7 +313,7 @@ class ReaderCasesTest(unittest.TestCase):
                 for item in entry["ids"]:
                     # The layer's depth follows where the file has Z, as the JSON gives it.
                     depth = "" if item["depth"] is None else ", depth %s" % re.escape("%g" % item["depth"])
-                    line = "  object +%d: %d pixels \\(%s\\)%s" % (item["id"], item["pixels"], re.escape(item["name"]), depth)
+                    line = "  object +%s: %d pixels \\(%s\\)%s" % (item["id"], item["pixels"], re.escape(item["name"]), depth)
                     self.assertTrue(any(re.fullmatch(line, text_line) for text_line in block),
                                     "no line %r in\n%s" % (line, "\n".join(block)))
 
@@ -387,8 +407,7 @@ class IdChannelChoiceTest(unittest.TestCase):
                 result = run("-q", *options, path)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual({layer.name for layer in PSDImage.open(path[:-4] + ".psd")}, layers)
-                listing = run("--list", "--format=json", *options, path)
-                self.assertEqual(json.loads(listing.stdout)["id_choice"], why)
+                self.assertEqual(listing(run("--list", "--format=json", *options, path).stdout)["id_choice"], why)
                 text = run("--list", *options, path).stdout
                 self.assertEqual("  ids: %s\n" % why in text, why is not None, text)
 

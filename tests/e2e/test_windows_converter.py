@@ -17,8 +17,11 @@ from psd_tools import PSDImage
 sys.path.insert(0, os.path.dirname(__file__))
 import max_rla_writer as mrw  # noqa: E402
 import oiio_files  # noqa: E402
+from listing_schema import listings  # noqa: E402
 from psd_expectations import assert_psd_shows  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
+from test_command_line_cases import CASES, check_case  # noqa: E402
+from test_command_line_cases import make_inputs as make_command_line_inputs  # noqa: E402
 
 LINUX = os.environ["TESSARY_CONVERT"]
 EXE = os.environ["TESSARY_CONVERT_EXE"]
@@ -147,14 +150,28 @@ class WindowsConverterTest(unittest.TestCase):
                 linux, windows = run_linux(args, self.lin, input=stdin), run_windows(args, self.win, input=stdin)
                 self.assertEqual(windows.returncode, linux.returncode, windows.stderr.decode())
                 self.assertEqual(unix_separators(windows.stderr), linux.stderr)
-                if "-j" in args:  # status lines leave as the jobs finish
-                    self.assertEqual(sorted(unix_separators(windows.stdout).splitlines()), sorted(linux.stdout.splitlines()))
-                elif "-" in args:  # a PSD, or nothing
+                if "-" in args:  # a PSD, or nothing
                     self.assertEqual(windows.stdout, linux.stdout)
                 else:
                     self.assertEqual(unix_separators(windows.stdout), linux.stdout)
                 for name in outputs:
                     self.assertEqual(self.read(self.win, name), self.read(self.lin, name), name)
+                if "--format=json" in args:
+                    listings(windows.stdout)
+
+    def test_the_command_line_cases(self):
+        def run(args, cwd, env):
+            return run_windows(args, cwd, env=env)
+
+        inputs = os.path.join(self.folder.name, "cases")
+        os.mkdir(inputs)
+        make_command_line_inputs(inputs)
+        for case in CASES:
+            if case.linux_only:
+                continue
+            with self.subTest(case.name), tempfile.TemporaryDirectory() as folder:
+                shutil.copytree(inputs, folder, dirs_exist_ok=True)
+                check_case(self, case, folder, run, unix_separators)
 
     def test_psd_tools_opens_what_it_writes(self):
         result = run_windows(["-q", "scene.rla", "nodes.rla"], self.win)

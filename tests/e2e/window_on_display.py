@@ -4,6 +4,7 @@ xdotool through the real file dialogs and message boxes, as a user would drive i
 Environment: TESSARY (the window program), TESSARY_DRAG_SOURCE (a program to drag files from).
 Needs Xvfb, openbox, xdotool, xclip and ImageMagick's import."""
 import os
+import re
 import select
 import shutil
 import subprocess
@@ -495,6 +496,30 @@ class StartUpArgumentsTest(unittest.TestCase):
             with self.subTest(argument):
                 done = subprocess.run([PROGRAM, argument], env=env, capture_output=True, timeout=20)
                 self.assertEqual(done.returncode, 0, done.stderr)
+
+    def test_what_a_farm_node_without_a_display_gets(self):
+        """Each command line's status, standard output (a pattern) and whole standard error, on a
+        machine where no display answers: no DISPLAY, or one nobody serves."""
+        bare = {name: value for name, value in os.environ.items()
+                if name not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        no_display = "tessary: cannot open the window: no display answers (%s); tessary-convert converts without one\n"
+        version = subprocess.run([CONVERT, "--version"], capture_output=True, text=True).stdout.split()[-1]
+        runtime = tempfile.TemporaryDirectory()
+        self.addCleanup(runtime.cleanup)
+        cases = [
+            ("help", ["--help"], {}, 0, r"^Usage: tessary \[FILE\]\n(.*\n)*.*tessary-convert", ""),
+            ("version", ["--version"], {}, 0, "^tessary %s\n$" % re.escape(version), ""),
+            ("no DISPLAY", [], {}, 1, "^$", no_display % "DISPLAY is not set"),
+            ("a render named, no DISPLAY", ["shot.rla"], {}, 1, "^$", no_display % "DISPLAY is not set"),
+            ("a display nobody serves", [], {"DISPLAY": ":97"}, 1, "^$", no_display % "DISPLAY is ':97'"),
+            ("an option it does not know", ["--bogus"], {"QT_QPA_PLATFORM": "offscreen", "XDG_RUNTIME_DIR": runtime.name}, 2, "^$",
+             "tessary: unrecognized option '--bogus'\nTry 'tessary --help' for more information.\n"),
+        ]
+        for what, args, env, status, stdout, stderr in cases:
+            with self.subTest(what):
+                done = subprocess.run([PROGRAM, *args], env=dict(bare, **env), capture_output=True, text=True, timeout=20)
+                self.assertEqual((done.returncode, done.stderr), (status, stderr))
+                self.assertRegex(done.stdout, stdout)
 
 
 if __name__ == "__main__":
