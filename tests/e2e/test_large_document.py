@@ -1,6 +1,7 @@
 """The large document format (PSB) from the converter: chosen on its own for a canvas wider than
 a PSD holds, asked for with --format=psb or a .psb name, never written under a .psd name; its
 layers the PSD's own, as psd-tools reads both."""
+import json
 import os
 import subprocess
 import sys
@@ -60,6 +61,14 @@ class LargeDocumentTest(unittest.TestCase):
                 for name in written:
                     with open(os.path.join(self.dir, name), "rb") as f:
                         self.assertEqual(f.read(6), b"8BPS\0\2", name)
+
+    def test_the_listing_says_which_format_a_conversion_writes(self):
+        for name, expected in (("wide", "psb"), ("small", "psd")):
+            with self.subTest(name):
+                result = subprocess.run([CONVERT, "--list", "--format=json", os.path.join("sub", name + ".rla")], cwd=self.dir,
+                                        capture_output=True, text=True, timeout=300)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(json.loads(result.stdout)["format"], expected)
 
     def test_a_psb_holds_the_layers_of_the_psd(self):
         source = os.path.join(self.dir, "sub", "small.rla")
