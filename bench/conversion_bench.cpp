@@ -184,7 +184,7 @@ BENCHMARK(BM_Census)->Apply(FrameSizes);
 BENCHMARK(BM_WriteOneLayer)->Apply(FrameSizes);
 BENCHMARK(BM_BuildLayer)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PackRow)->Arg(1920)->Arg(3840);
-BENCHMARK(BM_WritePsd)->Arg(1)->Arg(8)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePsd)->Arg(1)->Arg(8)->Arg(64)->Arg(200)->Unit(benchmark::kMillisecond);  // 200 layers: 1.7 GB, within a PSD
 BENCHMARK(BM_FindObjectBoxes)->Arg(38)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCompactPsd)->Arg(38)->Arg(256)->Unit(benchmark::kMillisecond);
 
