@@ -143,17 +143,23 @@ class Tessary:
 
     def load_listed(self, folder, name):
         """Opens `folder` in the open dialog and loads `name` from the list of files that the
-        dialog's first filter shows, picked there as a user picks it."""
-        self.click(LOAD_BUTTON)
-        dialog = self.display.wait_window(OPEN_DIALOG)
-        self.display.x("xdotool", "windowactivate", "--sync", dialog, check=True)
-        self.enter_name(folder + "/")
-        self.display.x("xdotool", "key", "Return", check=True)
-        time.sleep(1)  # the list fills as the folder is read
-        # From the name field back to the list of files; its first letter selects it there.
-        self.display.x("xdotool", "key", "shift+Tab", name[0], "Return", check=True)
-        if not self.display.wait_gone(dialog):
-            raise AssertionError("the dialog stayed open")
+        dialog's first filter shows, picked there as a user picks it. On a busy machine the keys
+        may reach the name field before the list has the focus: the user then tries again."""
+        for _ in range(3):
+            self.click(LOAD_BUTTON)
+            dialog = self.display.wait_window(OPEN_DIALOG)
+            self.display.x("xdotool", "windowactivate", "--sync", dialog, check=True)
+            self.enter_name(folder + "/")
+            self.display.x("xdotool", "key", "Return", check=True)
+            time.sleep(2)  # the list fills as the folder is read
+            # From the name field back to the list of files; its first letter selects it there.
+            self.display.x("xdotool", "key", "shift+Tab", name[0], "Return", check=True)
+            if not self.display.wait_gone(dialog, timeout=5):
+                self.answer_dialog(OPEN_DIALOG, None)
+                continue
+            if self.error_box(timeout=2) is None:  # a letter typed into the name field names no file
+                return
+        raise AssertionError("%s was never picked from the list of %s" % (name, folder))
 
     def save(self, text, replace=None):
         self.click(SAVE_BUTTON)
