@@ -17,8 +17,9 @@ from rla_writer import disc_scene, encode_rla  # noqa: E402
 
 SOURCE = os.environ["TESSARY_SOURCE"]
 WINE_RUN = os.path.join(SOURCE, "scripts", "wine-run.sh")
-SYSTEM_DLLS = {"ADVAPI32.dll", "COMCTL32.dll", "comdlg32.dll", "GDI32.dll", "KERNEL32.dll", "msvcrt.dll",
-               "SHELL32.dll", "USER32.dll", "UxTheme.dll"}
+# ole32 and SHLWAPI: the open dialog's first folder (the user's Pictures, a path beside the program).
+SYSTEM_DLLS = {"ADVAPI32.dll", "COMCTL32.dll", "comdlg32.dll", "GDI32.dll", "KERNEL32.dll", "msvcrt.dll", "ole32.dll",
+               "SHELL32.dll", "SHLWAPI.dll", "USER32.dll", "UxTheme.dll"}
 PROGRAMS = ("tessary.exe", "tessary-convert.exe")
 # Each library the notices name, and what its code leaves in a stripped program: type names of
 # its C++ classes, or its own copyright and error texts.
