@@ -1,5 +1,6 @@
 #include "census_report.h"
 
+#include "counted.h"
 #include "node_names.h"
 #include "material_groups.h"
 
@@ -82,7 +83,7 @@ std::string CensusText(const std::string& input, const ConversionState& state, c
     const std::vector<IdCount> counts = CountPixels(state, source);
     const ExtrasReport extras = DescribeExtras(state, source, counts);
     std::string report = input + ": " + std::to_string(state.Width()) + " x " + std::to_string(state.Height()) + " pixels, " +
-                         std::to_string(counts.size()) + (counts.size() == 1 ? " object ID\n" : " object IDs\n");
+                         Counted(counts.size(), "object ID", "object IDs") + "\n";
     if (source.Layout) report += "  layout: " + LayoutSummary(*source.Layout) + "\n";
     if (!source.IdChoice.empty()) report += "  ids: " + source.IdChoice + "\n";
     if (state.Frame.OverscanColumns() > 0 || state.Frame.OverscanRows() > 0)

@@ -1,5 +1,6 @@
 #include "cryptomatte_manifest.h"
 
+#include "counted.h"
 #include "folder_separators.h"
 #include "image_limits.h"
 #include "murmur_hash.h"
@@ -25,10 +26,6 @@ std::optional<std::uint32_t> ParseHexId(std::string_view text) {
 
 // Either kind, whatever the system: a file written on one is read on the other.
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-std::string Plural(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 // Where `"` at `quote` closes a name followed by `: "hex"`, the hex digits and the end of the entry.
 struct HexValue {
@@ -102,8 +99,8 @@ ManifestReading ReadManifest(std::string_view text) {
         std::size_t unmatched = 0;
         reading.Names = ReadEntryByEntry(text, unmatched);
         reading.Fault = "it is not valid JSON (at byte " + std::to_string(error.byte) + "); read entry by entry, it gave " +
-                        Plural(reading.Names.size(), "name", "names");
-        if (unmatched > 0) reading.Fault += ", and " + Plural(unmatched, "name does", "names do") + " not hash to the ID given";
+                        Counted(reading.Names.size(), "name", "names");
+        if (unmatched > 0) reading.Fault += ", and " + Counted(unmatched, "name does", "names do") + " not hash to the ID given";
         return reading;
     }
     if (!parsed.is_object()) {
@@ -116,7 +113,7 @@ ManifestReading ReadManifest(std::string_view text) {
         if (id) reading.Names.emplace(*id, name);
         else ++unreadable;
     }
-    if (unreadable > 0) reading.Fault = Plural(unreadable, "name has", "names have") + " no ID in hex";
+    if (unreadable > 0) reading.Fault = Counted(unreadable, "name has", "names have") + " no ID in hex";
     return reading;
 }
 

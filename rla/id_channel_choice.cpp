@@ -1,5 +1,6 @@
 #include "id_channel_choice.h"
 
+#include "counted.h"
 #include "layer_names.h"
 #include "rla_format.h"
 #include "rla_header.h"
@@ -41,8 +42,6 @@ bool Has(const RlaLayout& layout, const char* letter) {
     return std::any_of(layout.Channels.begin(), layout.Channels.end(), [&](const RlaChannel& c) { return c.OwnRecords && c.Name == letter; });
 }
 
-std::string Layers(std::size_t count) { return std::to_string(count) + (count == 1 ? " layer" : " layers"); }
-
 }  // namespace
 
 IdChannelChoice ChooseIdChannel(const InputBytes& file, const RlaOptions& options) {
@@ -55,11 +54,11 @@ IdChannelChoice ChooseIdChannel(const InputBytes& file, const RlaOptions& option
     const LayerCount objects = CountLayers(file, Kind::Object), nodes = CountLayers(file, Kind::Node);
     if (nodes.Named && nodes.Layers > objects.Layers) {
         choice.Request = {Kind::Node};
-        choice.Why = "node render IDs (I): the named nodes give " + Layers(nodes.Layers) + ", the object IDs " + Layers(objects.Layers);
+        choice.Why = "node render IDs (I): the named nodes give " + Counted(nodes.Layers, "layer", "layers") + ", the object IDs " + Counted(objects.Layers, "layer", "layers");
     } else {
         choice.Request = {Kind::Object};
-        choice.Why = "object IDs (O): they give " + Layers(objects.Layers) + ", the " + (nodes.Named ? "named " : "") + "node IDs " +
-                     Layers(nodes.Layers);
+        choice.Why = "object IDs (O): they give " + Counted(objects.Layers, "layer", "layers") + ", the " + (nodes.Named ? "named " : "") + "node IDs " +
+                     Counted(nodes.Layers, "layer", "layers");
     }
     return choice;
 }

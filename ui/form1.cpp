@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "command_worker.h"
+#include "counted.h"
 #include "file_identity.h"
 #include "folder_separators.h"
 #include "form1_description.h"
@@ -145,8 +146,7 @@ void TForm1::Button4Click(TComponent*) {
 }
 
 std::string TForm1::LayerCount() const {
-    const std::int32_t layers = converter_.State.LayerCount();
-    return std::to_string(layers) + (layers == 1 ? " layer" : " layers");
+    return Counted(static_cast<std::size_t>(converter_.State.LayerCount()), "layer", "layers");
 }
 
 void TForm1::ShowLoading(const std::string& fileName) {

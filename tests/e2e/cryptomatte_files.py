@@ -58,16 +58,19 @@ def cryptomatte_attributes(name, names, key="abc1234", **overrides):
     return {"cryptomatte/%s/%s" % (key, field): value for field, value in attributes.items() if value is not None}
 
 
-def write_exr(path, parts, display=None, origin=(0, 0)):
+def write_exr(path, parts, display=None, origin=(0, 0), types=None):
     """An EXR of one part per entry of `parts`, each ({channel: (h, w) float plane}, {attribute:
     string}); `display` (width, height) is the display window when it differs from the data
-    window, which starts at `origin` on it."""
+    window, which starts at `origin` on it. `types` stores channels in another type than float:
+    {channel: "half" or "uint"}."""
     formats = []
     for channels, attributes in parts:
         names = list(channels)
         height, width = np.shape(channels[names[0]])
         image_format = oiio.ImageSpec(width, height, len(names), "float")
         image_format.channelnames = tuple(names)
+        if types:
+            image_format.channelformats = tuple(oiio.TypeDesc(types.get(n, "float")) for n in names)
         image_format.x, image_format.y = origin
         if display:
             image_format.full_x = image_format.full_y = 0

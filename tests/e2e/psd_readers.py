@@ -18,6 +18,7 @@ import numpy as np
 import OpenImageIO as oiio
 from psd_tools import PSDImage
 
+from image_headers import header_of
 from paint_programs import gimp_psd_contents, krita_psd_contents, leaves
 
 NPM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "npm")
@@ -77,11 +78,11 @@ def _read_pam(path):
     return np.frombuffer(data, dtype, offset=end + 7).reshape(shape).astype(np.uint16 if dtype == ">u2" else np.uint8)
 
 
-def _subimage_name(spec):
+def _subimage_name(header):
     """OpenImageIO gives a layer the record's own name, in Windows-1252, which its Python binding
     cannot decode outside ASCII."""
     try:
-        return spec.getattribute("oiio:subimagename") or ""
+        return header.getattribute("oiio:subimagename") or ""
     except UnicodeDecodeError:
         return "(not UTF-8)"
 
@@ -96,12 +97,12 @@ def openimageio(paths, workdir):
             continue
         subimages = []
         while image.seek_subimage(len(subimages), 0):
-            spec = image.spec()
-            pixels = image.read_image("uint16" if spec.format == oiio.UINT16 else "uint8")
-            box = (spec.x, spec.y, spec.x + spec.width, spec.y + spec.height)
+            header = header_of(image)
+            pixels = image.read_image("uint16" if header.format == oiio.UINT16 else "uint8")
+            box = (header.x, header.y, header.x + header.width, header.y + header.height)
             if pixels is None:  # a group's record, as a subimage without pixels
                 pixels = np.zeros((0, 0, 4), np.uint8)
-            subimages.append((_subimage_name(spec), box, pixels))
+            subimages.append((_subimage_name(header), box, pixels))
         image.close()
         shown.append(Shown([ShownLayer(*subimage) for subimage in subimages[1:]], subimages[0][2], True))
     return shown
@@ -129,31 +130,25 @@ def imagemagick(paths, workdir):
     return [Shown([ShownLayer(*frame) for frame in frames[path][1:]], frames[path][0][2], True) for path in paths]
 
 
-def gimp(paths, workdir):
-    shown = []
-    for image in gimp_psd_contents(paths, workdir, layer_pixels=True, keep_errors=True):
-        if isinstance(image, Exception):
-            shown.append(str(image))
-            continue
-        layers = [_cropped(layer.name, (layer.offsets[0], layer.offsets[1], layer.offsets[0] + layer.size[0],
-                                        layer.offsets[1] + layer.size[1]), layer.pixels)
-                  for layer in reversed(leaves(image.layers))]
-        shown.append(Shown(layers, image.picture, False))
-    return shown
+def _paint_program(contents):
+    """A reader of what a paint program opened: each image's leaf layers, bottom first, and the
+    picture it composes of them (Krita's box bounds a layer's pixels that are not clear)."""
+    def read(paths, workdir):
+        shown = []
+        for image in contents(paths, workdir, layer_pixels=True, keep_errors=True):
+            if isinstance(image, Exception):
+                shown.append(str(image))
+                continue
+            layers = [_cropped(layer.name, (layer.offsets[0], layer.offsets[1], layer.offsets[0] + layer.size[0],
+                                            layer.offsets[1] + layer.size[1]), layer.pixels)
+                      for layer in reversed(leaves(image.layers))]
+            shown.append(Shown(layers, image.picture, False))
+        return shown
+    return read
 
 
-def krita(paths, workdir):
-    shown = []
-    for image in krita_psd_contents(paths, workdir, layer_pixels=True, keep_errors=True):
-        if isinstance(image, Exception):
-            shown.append(str(image))
-            continue
-        # Krita's box bounds the layer's pixels that are not clear.
-        layers = [_cropped(layer.name, (layer.offsets[0], layer.offsets[1], layer.offsets[0] + layer.size[0],
-                                        layer.offsets[1] + layer.size[1]), layer.pixels)
-                  for layer in reversed(leaves(image.layers))]
-        shown.append(Shown(layers, image.picture, False))
-    return shown
+gimp = _paint_program(gimp_psd_contents)
+krita = _paint_program(krita_psd_contents)
 
 
 def _node_reader(script):

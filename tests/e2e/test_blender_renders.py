@@ -15,21 +15,19 @@ from psd_tools import PSDImage
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cryptomatte_files import cryptomatte_attributes, cryptomatte_channels, object_id, srgb, write_exr  # noqa: E402
+from cryptomatte_reference import display_channels, fitted_coverage, reference_cryptomatte  # noqa: E402
 from listing_schema import listing  # noqa: E402
 from psd_layers import canvas_layers  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
+from test_cryptomatte import run  # noqa: E402
 
-CONVERT = os.environ["TESSARY_CONVERT"]
 RENDERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "cryptomatte", "blender")
 with open(os.path.join(RENDERS, "expected.json"), encoding="utf-8") as f:
     BLENDER = json.load(f)
 
 
-def run(*args, **kwargs):
-    return subprocess.run([CONVERT, *args], capture_output=True, timeout=120, **kwargs)
-
-
 def convert(source, folder, *options):
+    """The PSD and what the converter said on standard error."""
     out = os.path.join(folder, "out.psd")
     result = run("-q", "-o", out, *options, source)
     if result.returncode != 0:
@@ -37,45 +35,17 @@ def convert(source, folder, *options):
     return out, result.stderr.decode()
 
 
-def channels_of(path):
-    """{channel: (h, w) float32 plane} of the file's first part, as OpenImageIO reads it."""
-    image = oiio.ImageBuf(path)
-    pixels = image.get_pixels(oiio.FLOAT)
-    return {name: pixels[..., k] for k, name in enumerate(image.spec().channelnames)}
-
-
-def in_view(channels, view):
-    """The channels of one view, named without it."""
-    if not view:
-        return channels
-    out = {}
-    for name, plane in channels.items():
-        parts = name.split(".")
-        if len(parts) > 2 and parts[-2] == view:
-            out[".".join(parts[:-2] + parts[-1:])] = plane
-    return out
-
-
-def reference(channels, cryptomatte, beauty):
-    """What the layers must show: the beauty's premultiplied colour and alpha, and each ID's
-    coverage fitted to that alpha (scaled down where the ranks add up to more)."""
-    def plane(name, default):
-        return channels[name].astype(np.float64) if name in channels else default
-    shape = next(iter(channels.values())).shape
-    alpha = np.clip(plane(beauty + ".A", np.ones(shape)), 0, 1)
-    colour = np.stack([plane(beauty + "." + c, None) for c in "RGB"], axis=-1)
-    coverage = {}
-    for group in range(100):
-        prefix = "%s%02d." % (cryptomatte, group)
-        if prefix + "r" not in channels:
-            break
-        for id_channel, coverage_channel in (("r", "g"), ("b", "a")):
-            ids = channels[prefix + id_channel].view(np.uint32)
-            for i in np.unique(ids[ids != 0]):
-                coverage[int(i)] = coverage.get(int(i), 0) + np.where(ids == i, np.clip(channels[prefix + coverage_channel], 0, 1), 0)
-    total = sum(coverage.values(), np.zeros(shape))
-    scale = np.where(total > alpha, alpha / np.maximum(total, 1e-30), 1)
-    return colour, alpha, {i: c * scale for i, c in coverage.items()}, np.abs(total - alpha) <= 1 / 255
+def reference(path, cryptomatte, beauty, view):
+    """What the layers must show: the beauty's colour and alpha, each ID's coverage fitted to that
+    alpha, and where the ranks' coverages add up to the alpha (within 1/255)."""
+    planes = display_channels(path, view)
+    alpha = np.clip(planes.get(beauty + ".A", np.ones(next(iter(planes.values())).shape)), 0, 1).astype(np.float64)
+    colour = np.stack([planes[beauty + "." + c] for c in "RGB"], axis=-1).astype(np.float64)
+    coverage = reference_cryptomatte(path, cryptomatte, view)
+    consistent = np.abs(sum(coverage.values()) - alpha) <= 1 / 255
+    fitted = fitted_coverage(coverage, alpha)
+    del fitted["Remainder"]
+    return colour, alpha, fitted, consistent
 
 
 def shares(layers):
@@ -96,7 +66,7 @@ class BlenderRenderTest(unittest.TestCase):
         path = os.path.join(RENDERS, file)
         expected = BLENDER[file]["cryptomattes"][cryptomatte]
         names = {int(e["float_bits"], 16): n for n, e in expected["hashes"].items()}
-        colour, alpha, coverage, consistent = reference(in_view(channels_of(path), view), cryptomatte, beauty)
+        colour, alpha, coverage, consistent = reference(path, cryptomatte, beauty, view)
         with tempfile.TemporaryDirectory() as folder:
             psd_path, _ = convert(path, folder, *options)
             layers = canvas_layers(psd_path)
@@ -226,17 +196,7 @@ class ChannelFaultTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             for kind, words in (("half", "16-bit half float"), ("uint", "32-bit integers")):
                 path = os.path.join(folder, kind + ".exr")
-                channels, attributes = two_objects()
-                spec = oiio.ImageSpec(2, 1, len(channels), "float")
-                spec.channelnames = tuple(channels)
-                spec.channelformats = tuple(oiio.TypeDesc(kind) if n.startswith("objects00.") and n.endswith(("R", "B")) else
-                                            oiio.TypeDesc("float") for n in channels)
-                for key, value in attributes.items():
-                    spec.attribute(key, value)
-                out = oiio.ImageOutput.create(path)
-                self.assertTrue(out.open(path, spec), oiio.geterror())
-                out.write_image(np.dstack(list(channels.values())).astype(np.float32))
-                out.close()
+                write_exr(path, [two_objects()], types={"objects00.R": kind, "objects00.B": kind})
                 cases.append((kind, path, "objects00.R", words))
             for what, path, channel, words in cases:
                 with self.subTest(what):
@@ -287,11 +247,8 @@ class NameAndListingTest(unittest.TestCase):
             psd_path, _ = convert(source, folder)
             self.assertEqual(sorted(layer.name for layer in PSDImage.open(psd_path)), expected)
             # OpenImageIO: the merged image and one subimage a layer.
-            image = oiio.ImageInput.open(psd_path)
-            self.assertIsNotNone(image, oiio.geterror())
-            self.assertEqual(image.spec().width, 2)
-            image.close()
-            self.assertEqual(oiio.ImageBuf(psd_path).nsubimages, 3)
+            image = oiio.ImageBuf(psd_path)
+            self.assertEqual((image.roi.width, image.nsubimages), (2, 3), image.geterror())
             magick = subprocess.run(["identify", "-format", "%[label]\n", psd_path], capture_output=True, text=True)
             self.assertEqual(magick.returncode, 0, magick.stderr)
             self.assertEqual(sorted(magick.stdout.split("\n")[1:3]), expected)

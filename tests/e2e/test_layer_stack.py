@@ -23,10 +23,10 @@ import unittest
 from typing import Optional
 
 import numpy as np
-import OpenImageIO as oiio
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cryptomatte_files import cryptomatte_attributes, cryptomatte_channels, object_id, srgb, write_exr  # noqa: E402
+from cryptomatte_reference import fitted_coverage, reference_cryptomatte  # noqa: E402
+from cryptomatte_files import cryptomatte_attributes, cryptomatte_channels, object_id, write_exr  # noqa: E402
 from edge_scene import case_named, render_case  # noqa: E402
 from listing_schema import listing  # noqa: E402
 from psd_layers import canvas_layers  # noqa: E402
@@ -182,44 +182,6 @@ def edge_rows():
 
 
 # ----- Cryptomatte images -----
-
-def reference_cryptomatte(path, name=None):
-    """{id: (h, w) coverage} of the file's Cryptomatte `name` (its only one by default) on the
-    display window, read with OpenImageIO: every rank's ID and coverage, an ID in two ranks once."""
-    image = oiio.ImageBuf(path)
-    header = image.spec()
-    prefixes = sorted({header.getattribute(key) for key in (a.name for a in header.extra_attribs)
-                       if key.startswith("cryptomatte/") and key.endswith("/name")})
-    name = name or prefixes[0]
-    pixels = image.get_pixels(oiio.FLOAT)
-    roi, full = image.roi, image.roi_full
-    channels = list(header.channelnames)
-    ranks = []
-    for channel in channels:
-        base, _, suffix = channel.rpartition(".")
-        if base[:-2] == name and base[-2:].isdigit() and suffix.lower() in ("r", "b", "red", "blue"):
-            partner = channels.index(channel) + 1
-            ranks.append((pixels[..., channels.index(channel)].copy().view(np.uint32), pixels[..., partner]))
-    coverage = {}
-    for ids, cover in ranks:
-        for i in np.unique(ids):
-            if i == 0:
-                continue
-            plane = coverage.setdefault(int(i), np.zeros((full.height, full.width)))
-            y, x = roi.ybegin - full.ybegin, roi.xbegin - full.xbegin
-            plane[y:y + roi.height, x:x + roi.width] += np.where(ids == i, np.maximum(cover, 0), 0)
-    return coverage
-
-
-def fitted_coverage(coverage, alpha):
-    """The coverages fitted to the beauty's alpha: scaled down where they add up to more, and what
-    they leave of it as "Remainder"."""
-    total = sum(coverage.values()) if coverage else np.zeros(alpha.shape)
-    scale = np.where(total > alpha, alpha / np.maximum(total, 1e-30), 1.0)
-    fitted = {k: v * scale for k, v in coverage.items()}
-    fitted["Remainder"] = np.maximum(alpha - total * scale, 0)
-    return fitted
-
 
 def cryptomatte_expectation(path, names, beauty=True, name=None):
     coverage = reference_cryptomatte(path, name)

@@ -13,9 +13,7 @@ sys.dont_write_bytecode = True  # keep the data folder free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scene_common as sc  # noqa: E402
 
-scene = sc.reset()
-sc.setup_render(scene)
-sc.disable_stamp_noise(scene)
+scene = sc.new_scene()
 
 sc.furniture()
 
@@ -45,13 +43,7 @@ for i, name in enumerate(half_safe_names("Book", 2)):
 sc.add_sun(scene)
 sc.add_camera(scene, (3.2, -3.4, 2.3), (0.0, 0.0, 0.6))
 
-vl = scene.view_layers[0]
-vl.name = "ViewLayer"
-vl.use_pass_combined = True
-vl.use_pass_z = False
-vl.use_pass_cryptomatte_object = True
-vl.use_pass_cryptomatte_material = False
-vl.use_pass_cryptomatte_asset = False
+vl = sc.crypto_view_layer(scene.view_layers[0], "ViewLayer")
 
 scene.use_nodes = True
 scene.render.use_compositing = True
@@ -92,19 +84,11 @@ by_half = {}
 for name in objects:
     by_half.setdefault(sc.hash_info(name, half=True)["half_bits"], []).append(name)
 collisions = sorted(sorted(v) for v in by_half.values() if len(v) > 1)
-sc.update_expected("half_ids.exr", {
-    "view_layers": [vl.name],
+sc.record(scene, "half_ids.exr", {
+    # Named after the File Output node's slot, without the view layer.
+    "CryptoObject": sc.cryptomatte_entry(vl, "object", objects, half=True,
+                                         # Names that end up with the same half ID value.
+                                         same_half_id=collisions)},
     # Layer names are the File Output node's slot names.
-    "combined": {vl.name: "Image"},
-    "cryptomattes": {
-        "CryptoObject": {
-            "kind": "object", "levels": vl.pass_cryptomatte_depth,
-            "names": objects, "hashes": sc.with_hashes(objects, half=True),
-            # Names that end up with the same half ID value.
-            "same_half_id": collisions},
-    },
-    "file_output_slots": [s.name for s in fo.layer_slots],
-    "resolution": [scene.render.resolution_x, scene.render.resolution_y],
-    "pixel_type": "half",
-})
+    combined={vl.name: "Image"}, pixel_type="half", file_output_slots=[s.name for s in fo.layer_slots])
 print("wrote", final)

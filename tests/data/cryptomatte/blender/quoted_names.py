@@ -8,9 +8,7 @@ sys.dont_write_bytecode = True  # keep the data folder free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scene_common as sc  # noqa: E402
 
-scene = sc.reset()
-sc.setup_render(scene)
-sc.disable_stamp_noise(scene)
+scene = sc.new_scene()
 
 red = sc.material("D:\\lib\\paint\\red gloss", (0.75, 0.05, 0.03), 0.2)
 matte = sc.material('Paint "matte"', (0.1, 0.5, 0.15), 0.9)
@@ -34,30 +32,7 @@ sc.add_object("Café", [
 sc.add_sun(scene)
 sc.add_camera(scene, (3.0, -3.2, 2.0), (0.0, -0.2, 0.3))
 
-vl = scene.view_layers[0]
-vl.name = "ViewLayer"
-vl.use_pass_combined = True
-vl.use_pass_z = False
-vl.use_pass_cryptomatte_object = True
-vl.use_pass_cryptomatte_material = True
-vl.use_pass_cryptomatte_asset = False
-
+vl = sc.crypto_view_layer(scene.view_layers[0], "ViewLayer", material=True)
 out = sc.render_to(scene, "quoted_names")
-
-objects = sc.layer_objects(vl)
-materials = sc.layer_materials(vl)
-sc.update_expected("quoted_names.exr", {
-    "view_layers": [vl.name],
-    "combined": {vl.name: vl.name + ".Combined"},
-    "cryptomattes": {
-        vl.name + ".CryptoObject": {
-            "kind": "object", "levels": vl.pass_cryptomatte_depth,
-            "names": objects, "hashes": sc.with_hashes(objects)},
-        vl.name + ".CryptoMaterial": {
-            "kind": "material", "levels": vl.pass_cryptomatte_depth,
-            "names": materials, "hashes": sc.with_hashes(materials)},
-    },
-    "resolution": [scene.render.resolution_x, scene.render.resolution_y],
-    "pixel_type": "float",
-})
+sc.record(scene, "quoted_names.exr", sc.layer_cryptomattes(vl, material=True))
 print("wrote", out)

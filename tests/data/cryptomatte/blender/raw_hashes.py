@@ -29,9 +29,7 @@ ordinary = ["Pebble", "Boulder"]
 for name in ordinary:
     assert sc.hash_exponent(sc.murmur3_32(name)) not in (0, 255), name
 
-scene = sc.reset()
-sc.setup_render(scene)
-sc.disable_stamp_noise(scene)
+scene = sc.new_scene()
 
 stone = sc.material("Stone", (0.4, 0.38, 0.35), 0.8)
 names = special + ordinary
@@ -45,32 +43,13 @@ for i, name in enumerate(names):
 sc.add_sun(scene)
 sc.add_camera(scene, (0.0, -2.4, 4.6), (0.0, 0.0, 0.3))
 
-vl = scene.view_layers[0]
-vl.name = "ViewLayer"
-vl.use_pass_combined = True
-vl.use_pass_z = False
-vl.use_pass_cryptomatte_object = True
-vl.use_pass_cryptomatte_material = False
-vl.use_pass_cryptomatte_asset = False
-
+vl = sc.crypto_view_layer(scene.view_layers[0], "ViewLayer")
 out = sc.render_to(scene, "raw_hashes")
-
 objects = sc.layer_objects(vl)
-sc.update_expected("raw_hashes.exr", {
-    "view_layers": [vl.name],
-    "combined": {vl.name: vl.name + ".Combined"},
-    "cryptomattes": {
-        vl.name + ".CryptoObject": {
-            "kind": "object", "levels": vl.pass_cryptomatte_depth,
-            "names": objects, "hashes": sc.with_hashes(objects),
-            # Names whose hash differs from the bits stored in the pixels.
-            "exponent_0": sorted(n for n in special
-                                 if sc.hash_exponent(sc.murmur3_32(n)) == 0),
-            "exponent_255": sorted(n for n in special
-                                   if sc.hash_exponent(sc.murmur3_32(n)) == 255),
-        },
-    },
-    "resolution": [scene.render.resolution_x, scene.render.resolution_y],
-    "pixel_type": "float",
-})
-print("wrote", out, names)
+exponent = {n: sc.hash_exponent(sc.murmur3_32(n)) for n in special}
+sc.record(scene, "raw_hashes.exr", {vl.name + ".CryptoObject": sc.cryptomatte_entry(
+    vl, "object", objects,
+    # Names whose hash differs from the bits stored in the pixels.
+    exponent_0=sorted(n for n in special if exponent[n] == 0),
+    exponent_255=sorted(n for n in special if exponent[n] == 255))})
+print("wrote", out)

@@ -256,6 +256,55 @@ def furniture(collection=None, mats=None):
     return objs, mats
 
 
+def new_scene():
+    """An empty scene set up for the renders here."""
+    scene = reset()
+    setup_render(scene)
+    disable_stamp_noise(scene)
+    return scene
+
+
+def crypto_view_layer(view_layer, name=None, material=False):
+    """A view layer with Combined and Cryptomatte Object (and Material), no Z."""
+    if name:
+        view_layer.name = name
+    view_layer.use_pass_combined = True
+    view_layer.use_pass_z = False
+    view_layer.use_pass_cryptomatte_object = True
+    view_layer.use_pass_cryptomatte_material = material
+    view_layer.use_pass_cryptomatte_asset = False
+    return view_layer
+
+
+def cryptomatte_entry(view_layer, kind, names, half=False, **more):
+    """What expected.json says of one Cryptomatte: its names and their hashes."""
+    return {"kind": kind, "levels": view_layer.pass_cryptomatte_depth, "names": names,
+            "hashes": with_hashes(names, half), **more}
+
+
+def layer_cryptomattes(view_layer, material=False):
+    """The entries of a view layer's object (and material) Cryptomattes, by layer name."""
+    entries = {view_layer.name + ".CryptoObject": cryptomatte_entry(view_layer, "object", layer_objects(view_layer))}
+    if material:
+        entries[view_layer.name + ".CryptoMaterial"] = cryptomatte_entry(
+            view_layer, "material", layer_materials(view_layer))
+    return entries
+
+
+def record(scene, key, cryptomattes, combined=None, pixel_type="float", **more):
+    """Writes a render's entry into expected.json: its view layers, each one's Combined layer
+    (or `combined`), its Cryptomattes, size and pixel type."""
+    layers = [vl.name for vl in scene.view_layers if vl.use]
+    update_expected(key, {
+        "view_layers": layers,
+        "combined": combined or {name: name + ".Combined" for name in layers},
+        "cryptomattes": cryptomattes,
+        "resolution": [scene.render.resolution_x, scene.render.resolution_y],
+        "pixel_type": pixel_type,
+        **more,
+    })
+
+
 def disable_stamp_noise(scene):
     """Keep Blender's default metadata, but drop the file path of the
     (unsaved) blend file, which is empty and only adds noise."""

@@ -7,9 +7,7 @@ sys.dont_write_bytecode = True  # keep the data folder free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scene_common as sc  # noqa: E402
 
-scene = sc.reset()
-sc.setup_render(scene)
-sc.disable_stamp_noise(scene)
+scene = sc.new_scene()
 
 sc.furniture()
 sc.add_sun(scene)
@@ -25,27 +23,7 @@ for view in scene.render.views:
     view.use = view.name in ("left", "right")
 scene.render.image_settings.views_format = "MULTIVIEW"
 
-vl = scene.view_layers[0]
-vl.name = "ViewLayer"
-vl.use_pass_combined = True
-vl.use_pass_z = False
-vl.use_pass_cryptomatte_object = True
-vl.use_pass_cryptomatte_material = False
-vl.use_pass_cryptomatte_asset = False
-
+vl = sc.crypto_view_layer(scene.view_layers[0], "ViewLayer")
 out = sc.render_to(scene, "stereo")
-
-objects = sc.layer_objects(vl)
-sc.update_expected("stereo.exr", {
-    "view_layers": [vl.name],
-    "views": [v.name for v in scene.render.views if v.use],
-    "combined": {vl.name: vl.name + ".Combined"},
-    "cryptomattes": {
-        vl.name + ".CryptoObject": {
-            "kind": "object", "levels": vl.pass_cryptomatte_depth,
-            "names": objects, "hashes": sc.with_hashes(objects)},
-    },
-    "resolution": [scene.render.resolution_x, scene.render.resolution_y],
-    "pixel_type": "float",
-})
+sc.record(scene, "stereo.exr", sc.layer_cryptomattes(vl), views=[v.name for v in scene.render.views if v.use])
 print("wrote", out)

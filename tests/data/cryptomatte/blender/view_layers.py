@@ -10,9 +10,7 @@ sys.dont_write_bytecode = True  # keep the data folder free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scene_common as sc  # noqa: E402
 
-scene = sc.reset()
-sc.setup_render(scene)
-sc.disable_stamp_noise(scene)
+scene = sc.new_scene()
 
 set_coll = bpy.data.collections.new("Set")
 chars_coll = bpy.data.collections.new("Characters")
@@ -43,11 +41,7 @@ chars.name = "Characters"
 set_layer = scene.view_layers.new("Set")
 
 for vl in (chars, set_layer):
-    vl.use_pass_combined = True
-    vl.use_pass_z = False
-    vl.use_pass_cryptomatte_object = True
-    vl.use_pass_cryptomatte_material = False
-    vl.use_pass_cryptomatte_asset = False
+    sc.crypto_view_layer(vl)
     vl.use = True
 
 chars.layer_collection.children["Set"].indirect_only = True
@@ -55,22 +49,13 @@ set_layer.layer_collection.children["Characters"].exclude = True
 
 out = sc.render_to(scene, "view_layers")
 
-entry = {
-    "view_layers": [vl.name for vl in scene.view_layers],
-    "combined": {vl.name: vl.name + ".Combined" for vl in scene.view_layers},
-    "cryptomattes": {},
-    "resolution": [scene.render.resolution_x, scene.render.resolution_y],
-    "pixel_type": "float",
-}
+cryptomattes = {}
 for vl in scene.view_layers:
     names = sc.layer_objects(vl)
     present = sc.layer_objects(vl, directly_visible=False)
-    entry["cryptomattes"][vl.name + ".CryptoObject"] = {
-        "kind": "object", "levels": vl.pass_cryptomatte_depth,
-        "names": names, "hashes": sc.with_hashes(names),
-        # Indirect-only objects are part of the layer's scene but never
-        # hit by camera rays, so they cannot show up in the ID channels.
-        "indirect_only": sorted(set(present) - set(names)),
-    }
-sc.update_expected("view_layers.exr", entry)
+    # Indirect-only objects are part of the layer's scene but never hit by camera rays, so they
+    # cannot show up in the ID channels.
+    cryptomattes[vl.name + ".CryptoObject"] = sc.cryptomatte_entry(
+        vl, "object", names, indirect_only=sorted(set(present) - set(names)))
+sc.record(scene, "view_layers.exr", cryptomattes)
 print("wrote", out)
