@@ -89,11 +89,12 @@ std::optional<BeautyChannels> FindBeautyChannels(const std::vector<std::string>&
         const auto found = layers.find(requested);
         if (found != layers.end() && HasColour(found->second)) return beauty(requested, found->second, false);
         std::string candidates;
-        for (const auto& [layer, rgba] : layers)
-            if (!layer.empty() && HasColour(rgba) && std::none_of(cryptomattes.begin(), cryptomattes.end(), [&](const std::string& c) {
-                    return IsRankGroup(layer, c);
-                }))
+        for (const auto& entry : layers) {
+            const std::string& layer = entry.first;
+            if (!layer.empty() && HasColour(entry.second) &&
+                std::none_of(cryptomattes.begin(), cryptomattes.end(), [&](const std::string& c) { return IsRankGroup(layer, c); }))
                 candidates += (candidates.empty() ? "'" : ", '") + layer + "'";
+        }
         throw EInvalidImage("--beauty: no layer '" + requested + "' with red, green and blue" +
                             (candidates.empty() ? std::string(" (the file has none)") : " (the file has " + candidates + ")"));
     }
