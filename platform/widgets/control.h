@@ -40,6 +40,13 @@ protected:
     void ReplaceWidget(NativeWidget widget);
 #endif
 
+public:
+#ifdef _WIN32
+    // Gives the widget its font at `dpi`: when loaded at the density the layout is drawn for,
+    // then at the display's once the form is laid out, and again on a move to another display.
+    void ApplyFont(unsigned dpi);
+#endif
+
 private:
     void SetTabStop(bool tabStop);
 

@@ -73,16 +73,21 @@ void ShowHint(HWND control, const std::string& hint) {
 // colour from the style and ignores the parent's, so one with a colour of its own is drawn
 // without the style.
 void TControl::Loaded() {
-    const auto inherited = reinterpret_cast<HFONT>(::SendMessageW(::GetParent(widget_), WM_GETFONT, 0, 0));
-    const bool ownFont = font_.Name || font_.Height || font_.Bold;
     if (font_.Colour) ::SetWindowTheme(widget_, L"", L"");
-    ::SendMessageW(widget_, WM_SETFONT, reinterpret_cast<WPARAM>(ownFont ? MakeFont(font_, inherited) : inherited), FALSE);
+    ApplyFont(USER_DEFAULT_SCREEN_DPI);
     if (!ctl3d_) {
         const LONG_PTR extended = ::GetWindowLongPtrW(widget_, GWL_EXSTYLE);
         ::SetWindowLongPtrW(widget_, GWL_EXSTYLE, extended & ~WS_EX_CLIENTEDGE);
         ::SetWindowPos(widget_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     }
     if (showHint_ && !hint_.empty()) ShowHint(widget_, hint_);
+}
+
+void TControl::ApplyFont(unsigned dpi) {
+    const auto inherited = reinterpret_cast<HFONT>(::SendMessageW(::GetParent(widget_), WM_GETFONT, 0, 0));
+    const bool ownFont = font_.Name || font_.Height || font_.Bold;
+    const HFONT font = ownFont ? MakeFont(font_, inherited, dpi) : inherited;
+    ::SendMessageW(widget_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 }  // namespace tessary::widgets

@@ -26,8 +26,9 @@ void TForm::LoadDescription(const std::string& description) {
             throw EFormDescriptionError(property.Line, "a form has no setting " + property.Name);
     ApplyFormLook();
     SetTabChain(CreateComponents(root, Widget()));
-    ScaleToTextHeight();
-    FixClientSize();
+    for (const auto& component : components_)
+        if (auto* control = dynamic_cast<TControl*>(component.get())) drawn_.emplace_back(control, control->BoundsRect());
+    FitToDisplay();
 }
 
 bool TForm::SetFormProperty(const Property& property) {
@@ -102,19 +103,25 @@ std::vector<NativeWidget> TForm::CreateComponents(const ObjectDescription& objec
     return widgets;
 }
 
-// The layout was drawn for a font of TextHeight pixels; a font that measures otherwise
-// scales every position and size, the client area included, by the same ratio.
-void TForm::ScaleToTextHeight() {
-    const int measured = MeasuredTextHeight();
-    if (textHeight_ <= 0 || measured == textHeight_) return;
-    const auto scale = [&](int value) { return value * measured / textHeight_; };
-    for (const auto& component : components_)
-        if (auto* control = dynamic_cast<TControl*>(component.get())) {
-            const TRect r = control->BoundsRect();
-            control->SetBoundsRect({scale(r.Left), scale(r.Top), scale(r.Width), scale(r.Height)});
-        }
-    clientWidth_ = scale(clientWidth_);
-    clientHeight_ = scale(clientHeight_);
+// The layout was drawn at 96 dots per inch for a font of TextHeight pixels. A font that
+// measures otherwise scales every position and size, the client area included, by the same
+// ratio; on a denser display by no less than the display's, since fonts do not grow in
+// proportion at every size and a caption would run into its frame.
+void TForm::LayOut() {
+    int numerator = 1, denominator = 1;
+    if (textHeight_ > 0) {
+        numerator = MeasuredTextHeight();
+        denominator = textHeight_;
+    }
+    if (const int dpi = DisplayDpi(); dpi > 96 && numerator * 96 < denominator * dpi) {
+        numerator = dpi;
+        denominator = 96;
+    }
+    const auto scale = [&](int value) { return value * numerator / denominator; };
+    for (const auto& [control, r] : drawn_)
+        control->SetBoundsRect({scale(r.Left), scale(r.Top), scale(r.Width), scale(r.Height)});
+    client_ = {0, 0, scale(clientWidth_), scale(clientHeight_)};
+    FixClientSize();
 }
 
 bool TForm::CloseQuery() {

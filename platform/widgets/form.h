@@ -16,6 +16,7 @@ namespace tessary::widgets {
 // The window system's side of a form, which each platform defines: it reports closing and
 // dropped files back to the form.
 class FormWindow;
+class TControl;
 
 // A window built from a form description: its own settings, then its components in the
 // order given (later ones on top), event handlers bound by the names the form publishes.
@@ -64,10 +65,16 @@ private:
     void ApplyFormLook();
     void SetTabChain(const std::vector<NativeWidget>& chain);
     int MeasuredTextHeight() const;
+    // The display's dots per inch as the layout counts them: 96 where the window system scales
+    // the layout's pixels itself.
+    int DisplayDpi() const;
     void FixClientSize();
     void ApplySettings(TComponent& component, const ObjectDescription& object);
     std::vector<NativeWidget> CreateComponents(const ObjectDescription& object, NativeWidget parent);
-    void ScaleToTextHeight();
+    void LayOut();
+    // Fonts and layout at the density of the display the window is on: once built, and again
+    // when it moves to another display.
+    void FitToDisplay();
 
     std::string className_;
     std::unique_ptr<FormWindow> window_;
@@ -75,9 +82,12 @@ private:
     std::vector<std::unique_ptr<TComponent>> components_;
     FontSettings font_;
     std::optional<TColor> colour_;
+    // The layout as the description draws it, which LayOut scales.
+    std::vector<std::pair<TControl*, TRect>> drawn_;
     int clientWidth_ = 0;
     int clientHeight_ = 0;
     int textHeight_ = 0;
+    TRect client_;  // the client area as laid out
 };
 
 }  // namespace tessary::widgets

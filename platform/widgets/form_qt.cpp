@@ -84,6 +84,11 @@ void TForm::SetTabChain(const std::vector<NativeWidget>& chain) {
 
 int TForm::MeasuredTextHeight() const { return window_->fontMetrics().height(); }
 
-void TForm::FixClientSize() { window_->setFixedSize(clientWidth_, clientHeight_); }
+// Qt counts in pixels at 96 dots per inch and scales them to the display itself.
+int TForm::DisplayDpi() const { return 96; }
+
+void TForm::FitToDisplay() { LayOut(); }
+
+void TForm::FixClientSize() { window_->setFixedSize(client_.Width, client_.Height); }
 
 }  // namespace tessary::widgets

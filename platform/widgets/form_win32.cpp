@@ -39,6 +39,8 @@ public:
 
     HWND Handle = nullptr;
     HFONT Font = nullptr;
+    // The controls are made at the density the layout is drawn for, then fitted to the display.
+    UINT FontDpi = USER_DEFAULT_SCREEN_DPI;
     HBRUSH Background = BrushOf(kButtonFace);
 
 private:
@@ -69,6 +71,13 @@ private:
                 if (auto* button = dynamic_cast<TButton*>(ControlOf(reinterpret_cast<HWND>(lParam))); button && button->OnClick)
                     Application->Dispatch([button] { button->OnClick(button); });
             return 0;
+        case WM_DPICHANGED: {
+            // Where the system suggests, at the size the new density gives the layout.
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            ::SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            form_.FitToDisplay();
+            return 0;
+        }
         case WM_CLOSE:
             if (form_.CloseQuery()) ::ShowWindow(window, SW_HIDE);
             return 0;
@@ -116,7 +125,7 @@ void TForm::MakeToolWindow() {
 }
 
 void TForm::ApplyFormLook() {
-    window_->Font = MakeFont(font_, nullptr);
+    window_->Font = MakeFont(font_, nullptr, window_->FontDpi);
     if (colour_) window_->Background = BrushOf(*colour_);
 }
 
@@ -136,12 +145,24 @@ int TForm::MeasuredTextHeight() const {
     return metrics.tmHeight;
 }
 
+int TForm::DisplayDpi() const { return static_cast<int>(DpiOf(window_->Handle)); }
+
 void TForm::FixClientSize() {
-    RECT frame{0, 0, clientWidth_, clientHeight_};
-    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window_->Handle, GWL_STYLE)), FALSE,
-                         static_cast<DWORD>(::GetWindowLongPtrW(window_->Handle, GWL_EXSTYLE)));
+    RECT frame{0, 0, client_.Width, client_.Height};
+    ::AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window_->Handle, GWL_STYLE)), FALSE,
+                               static_cast<DWORD>(::GetWindowLongPtrW(window_->Handle, GWL_EXSTYLE)),
+                               DpiOf(window_->Handle));
     ::SetWindowPos(window_->Handle, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+// The form's font first, since the layout's scale follows its text's height; the controls'
+// fonts last, since read-only fields and the memo fit their text to their laid-out size.
+void TForm::FitToDisplay() {
+    window_->FontDpi = DpiOf(window_->Handle);
+    ApplyFormLook();
+    LayOut();
+    for (const auto& entry : drawn_) entry.first->ApplyFont(window_->FontDpi);
 }
 
 }  // namespace tessary::widgets

@@ -61,16 +61,25 @@ void SetWindowTextUtf8(HWND window, const std::string& text) { ::SetWindowTextW(
 
 TControl* ControlOf(HWND window) { return reinterpret_cast<TControl*>(::GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
-HFONT MakeFont(const FontSettings& settings, HFONT inherited) {
+UINT DpiOf(HWND window) {
+    const UINT dpi = ::GetDpiForWindow(window);
+    return dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+HFONT MakeFont(const FontSettings& settings, HFONT inherited, UINT dpi) {
     LOGFONTW font{};
     ::GetObjectW(inherited ? inherited : ::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
     if (settings.Name) {
         const std::wstring face = WideName(*settings.Name);
         lstrcpynW(font.lfFaceName, face.c_str(), LF_FACESIZE);
     }
-    if (settings.Height) font.lfHeight = -*settings.Height;
+    if (settings.Height) font.lfHeight = -::MulDiv(*settings.Height, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
     if (settings.Bold) font.lfWeight = *settings.Bold ? FW_BOLD : FW_NORMAL;
-    return ::CreateFontIndirectW(&font);
+    // Moving between displays asks for the same looks again.
+    static std::map<std::wstring, HFONT> fonts;
+    HFONT& made = fonts[std::wstring(reinterpret_cast<const wchar_t*>(&font), sizeof font / sizeof(wchar_t))];
+    if (!made) made = ::CreateFontIndirectW(&font);
+    return made;
 }
 
 COLORREF ColourRef(const TColor& colour) {

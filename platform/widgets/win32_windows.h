@@ -26,8 +26,12 @@ void SetWindowTextUtf8(HWND window, const std::string& text);
 // The control a child window belongs to, or nullptr for windows that are no control's.
 TControl* ControlOf(HWND window);
 
-// A font as the setting asks for it, starting from `inherited`; fonts live as long as the program.
-HFONT MakeFont(const FontSettings& settings, HFONT inherited);
+// The dots per inch of the display the window is on (96 at 100 %): the program declares itself
+// aware of each display's density, so the system no longer stretches its windows as pictures.
+UINT DpiOf(HWND window);
+// A font as the settings ask for it, starting from `inherited`; a height in the settings is in
+// pixels at 96 dots per inch and grows with `dpi`. One font per look, kept as long as the program.
+HFONT MakeFont(const FontSettings& settings, HFONT inherited, UINT dpi);
 COLORREF ColourRef(const TColor& colour);
 // A brush of that colour, made once per colour.
 HBRUSH BrushOf(const TColor& colour);
