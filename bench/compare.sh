@@ -13,11 +13,14 @@
 #   - --compact on 4K renders of 38 and 256 IDs, sample discs and thin stripes as tall as the
 #     picture (goal: 256 IDs at most 2 x 38), and its size against ImageMagick's RLE PSD
 #   - --compact --depth 16 on a 4K render of 64 IDs against --compact at 8 bits (goal: at most 2)
-# Minima and medians of RUNS (7) alternated runs of each command.
+# A command and its yardstick run in pairs, alternated, RUNS (7) times, under the same conditions:
+# each writes a new file, and before each timed command the previous run's output is removed and
+# everything written so far is written back (sync), so that neither pays for the other's pages.
+# Each goal's ratio is the median of the pairs' ratios; the ratio of the minima stands beside it.
 # With --against REV (a commit, e.g. the main a change starts from) it also builds REV in a
 # worktree and runs, alternated, side by side: the decoding and layer-building benchmarks
-# (goals: at most 1.05 and 1.02), whole conversions of the HD frame (goal: at most 1.10), and
-# says whether both write the same bytes.
+# (goals: at most 1.05 and 1.02), whole conversions of the HD frame in pairs (goals: time at most
+# 1.05, peak memory at most 1.2), and says whether both write the same bytes.
 # Usage: bench/compare.sh [--against REV] [FOLDER] (default out/bench); RUNS=n sets the runs per
 # command; BATCH_RUNS=n the runs of the batch comparison (3); DECODE_RUNS=n the alternated runs of
 # the benchmarks (11); TESSARY_BUILD=DIR measures the programs already built in DIR.
@@ -74,6 +77,12 @@ seconds() { start=$(now); "$@" >/dev/null 2>&1; end=$(now); echo "($end - $start
 # peak resident memory in MiB of one run
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1 | awk '{printf "%.1f", $1 / 1024}'; }
 stats() { sort -n | awk '{v[NR] = $1} END {printf "%.4f %.4f", v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
+# The conditions of every timed command: what the last run wrote removed, the rest on disk.
+settle() { rm -rf "$@"; sync; }
+# Keeps one pair's times and its ratio: NAME YARDSTICK TIME YARDSTICK_TIME
+pair() { echo "$3" >>"$1.times"; echo "$4" >>"$2.times"; echo "$3 / $4" | bc -l >>"$1-per-$2.ratios"; }
+# The median of a pair's ratios
+paired() { set -- $(stats <"$1-per-$2.ratios"); printf '%.2f' "$2"; }
 ratio() { echo "($1) / ($2)" | bc -l | awk '{printf "%.2f", $1}'; }
 # PASS when the ratio RATIO satisfies OP GOAL (<= or >=)
 verdict() { echo "$1 $2 $3" | bc -l | sed 's/1/PASS/; s/0/MISS/'; }
@@ -85,24 +94,30 @@ hd_bytes=$(stat -c %s hd.psd)
 uhd_bytes=$(stat -c %s uhd.psd)
 timed="tessary-hd replace-hd dd-hd tessary-uhd dd-uhd list iinfo imagemagick compact-uhd-38ids compact-uhd-256ids compact-thin-38ids compact-thin-256ids compact8-64ids compact16-64ids"
 for name in $timed; do : >"$name.times"; done
+rm -f ./*.ratios
 i=0
 while [ $i -lt "$runs" ]; do
-    # Each into a new file, as dd's; then once more over the PSD just written.
-    rm -f hd.psd dd.out
-    seconds "$convert_bin" -q hd.rla -o hd.psd >>tessary-hd.times
-    seconds dd_bytes "$hd_bytes" >>dd-hd.times
-    seconds "$convert_bin" -q hd.rla -o hd.psd >>replace-hd.times
-    rm -f uhd.psd dd.out
-    seconds "$convert_bin" -q uhd.rla -o uhd.psd >>tessary-uhd.times
-    seconds dd_bytes "$uhd_bytes" >>dd-uhd.times
-    seconds "$convert_bin" --list uhd.rla >>list.times
-    seconds iinfo --stats uhd.rla >>iinfo.times
-    seconds convert hd.tif -compress none hd-imagemagick.psd >>imagemagick.times
+    # Each into a new file, as dd's, the two in turns; then once more over the PSD just written.
+    settle hd.psd dd.out; own=$(seconds "$convert_bin" -q hd.rla -o hd.psd)
+    settle hd.psd dd.out; yard=$(seconds dd_bytes "$hd_bytes")
+    pair tessary-hd dd-hd "$own" "$yard"
+    "$convert_bin" -q hd.rla -o hd.psd
+    settle; seconds "$convert_bin" -q hd.rla -o hd.psd >>replace-hd.times
+    settle uhd.psd dd.out; own=$(seconds "$convert_bin" -q uhd.rla -o uhd.psd)
+    settle uhd.psd dd.out; yard=$(seconds dd_bytes "$uhd_bytes")
+    pair tessary-uhd dd-uhd "$own" "$yard"
+    settle uhd.psd dd.out; own=$(seconds "$convert_bin" --list uhd.rla)
+    settle; yard=$(seconds iinfo --stats uhd.rla)
+    pair list iinfo "$own" "$yard"
+    settle hd-imagemagick.psd; seconds convert hd.tif -compress none hd-imagemagick.psd >>imagemagick.times
     for input in uhd-38ids uhd-256ids thin-38ids thin-256ids; do
+        settle "$input-compact.psd"
         seconds "$convert_bin" -q --compact "$input.rla" -o "$input-compact.psd" >>"compact-$input.times"
     done
-    seconds "$convert_bin" -q --compact uhd-64ids.rla -o uhd-64ids-compact.psd >>compact8-64ids.times
-    seconds "$convert_bin" -q --compact --depth 16 uhd-64ids.rla -o uhd-64ids-compact16.psd >>compact16-64ids.times
+    settle uhd-64ids-compact.psd; eighown=$(seconds "$convert_bin" -q --compact uhd-64ids.rla -o uhd-64ids-compact.psd)
+    settle uhd-64ids-compact16.psd
+    sixteen=$(seconds "$convert_bin" -q --compact --depth 16 uhd-64ids.rla -o uhd-64ids-compact16.psd)
+    pair compact16-64ids compact8-64ids "$sixteen" "$eight"
     i=$((i + 1))
 done
 rm -f dd.out uhd.psd
@@ -136,13 +151,14 @@ row "tessary-convert uhd-256ids.rla (written compact)" "" "" "$peak_256"
 rm -f uhd-8ids.psd uhd-256ids.psd
 
 # -j 0 against one converter per frame, both on every core.
-: >batch-tessary.times; : >batch-parallel.times
+: >batch-tessary.times; : >batch-parallel.times; rm -f batch-*.ratios
 i=0
 while [ $i -lt "$batch_runs" ]; do
-    rm -rf batch && mkdir batch
-    seconds "$convert_bin" -q -j 0 -d batch frames/*.rla >>batch-tessary.times
-    rm -rf batch && mkdir batch
-    seconds parallel --will-cite "$convert_bin" -q -j 1 -d batch {} ::: frames/*.rla >>batch-parallel.times
+    settle batch && mkdir batch
+    own=$(seconds "$convert_bin" -q -j 0 -d batch frames/*.rla)
+    settle batch && mkdir batch
+    yard=$(seconds parallel --will-cite "$convert_bin" -q -j 1 -d batch {} ::: frames/*.rla)
+    pair batch-tessary batch-parallel "$own" "$yard"
     i=$((i + 1))
 done
 rm -rf batch
@@ -153,20 +169,21 @@ row "GNU parallel, one converter per frame" "$bp_min" "$bp_med" ""
 
 samples_tessary=$(( 33 * 1920 * 1080 * 4 ))
 samples_imagemagick=$(( 1920 * 1080 * 4 ))
-goal() {  # TEXT RATIO OP GOAL
-    printf '%-52s %7s   goal %s %-5s %s\n' "$1" "$2" "$3" "$4" "$(verdict "$2" "$3" "$4")"
+goal() {  # TEXT RATIO OP GOAL [RATIO OF MINIMA]
+    printf '%-52s %7s %7s   goal %s %-5s %s\n' "$1" "$2" "${5:-}" "$3" "$4" "$(verdict "$2" "$3" "$4")"
 }
 echo
-echo "goals, as ratios of minima:"
-goal "tessary / dd, 1920 x 1080" "$(ratio "$min_tessary_hd" "$min_dd_hd")" "<=" 1.25
-goal "tessary / dd, 3840 x 2160" "$(ratio "$min_tessary_uhd" "$min_dd_uhd")" "<=" 1.25
-goal "iinfo --stats / tessary --list, 3840 x 2160" "$(ratio "$min_iinfo" "$min_list")" ">=" 40
+echo "goals: median of the pairs' ratios (each command against its yardstick), ratio of minima"
+goal "tessary / dd, 1920 x 1080" "$(paired tessary-hd dd-hd)" "<=" 1.25 "$(ratio "$min_tessary_hd" "$min_dd_hd")"
+goal "tessary / dd, 3840 x 2160" "$(paired tessary-uhd dd-uhd)" "<=" 1.25 "$(ratio "$min_tessary_uhd" "$min_dd_uhd")"
+iinfo_per_list=$(set -- $(awk '{print 1 / $1}' list-per-iinfo.ratios | stats); printf '%.2f' "$2")
+goal "iinfo --stats / tessary --list, 3840 x 2160" "$iinfo_per_list" ">=" 40 "$(ratio "$min_iinfo" "$min_list")"
 goal "tessary --list peak MiB / 35 MiB" "$(ratio "$list_peak" 35)" "<" 1
 goal "peak memory, 256 IDs / 8 IDs, 3840 x 2160" "$(ratio "$peak_256" "$peak_8")" "<=" 1.2
-goal "tessary -j 0 / GNU parallel, 64 frames" "$(ratio "$bt_min" "$bp_min")" "<=" 1.0
+goal "tessary -j 0 / GNU parallel, 64 frames" "$(paired batch-tessary batch-parallel)" "<=" 1.0 "$(ratio "$bt_min" "$bp_min")"
 goal "compact 256 / 38 IDs, discs" "$(ratio "$min_compact_uhd_256ids" "$min_compact_uhd_38ids")" "<=" 2
 goal "compact 256 / 38 IDs, thin stripes" "$(ratio "$min_compact_thin_256ids" "$min_compact_thin_38ids")" "<=" 2
-goal "compact 16 / 8 bits, 64 IDs, 3840 x 2160" "$(ratio "$min_compact16_64ids" "$min_compact8_64ids")" "<=" 2
+goal "compact 16 / 8 bits, 64 IDs, 3840 x 2160" "$(paired compact16-64ids compact8-64ids)" "<=" 2 "$(ratio "$min_compact16_64ids" "$min_compact8_64ids")"
 echo "tessary / ImageMagick, samples/s:                     $(ratio "$samples_tessary * $min_imagemagick" "$samples_imagemagick * $min_tessary_hd")"
 echo "compact / ImageMagick RLE, size:                      $(ratio "$(stat -c %s hd-compact.psd)" "$(stat -c %s hd-imagemagick-rle.psd)") ($(stat -c %s hd-compact.psd) / $(stat -c %s hd-imagemagick-rle.psd) bytes)"
 
@@ -205,29 +222,36 @@ done
 
 : >convert-base.times; : >convert-now.times; : >list-base.times; : >list-now.times
 i=0
+rm -f ./*-now-per-*.ratios
 while [ $i -lt "$runs" ]; do
-    rm -f hd-base.psd hd.psd  # both into new files
-    seconds "$base_convert" -q hd.rla -o hd-base.psd >>convert-base.times
-    seconds "$convert_bin" -q hd.rla -o hd.psd >>convert-now.times
-    seconds "$base_convert" --list uhd.rla >>list-base.times
-    seconds "$convert_bin" --list uhd.rla >>list-now.times
+    settle hd-base.psd hd.psd; yard=$(seconds "$base_convert" -q hd.rla -o hd-base.psd)
+    settle hd-base.psd hd.psd; own=$(seconds "$convert_bin" -q hd.rla -o hd.psd)
+    pair convert-now convert-base "$own" "$yard"
+    "$base_convert" -q hd.rla -o hd-base.psd  # for comparing the bytes
+    settle; yard=$(seconds "$base_convert" --list uhd.rla)
+    settle; own=$(seconds "$convert_bin" --list uhd.rla)
+    pair list-now list-base "$own" "$yard"
     i=$((i + 1))
 done
 echo
-echo "$baseline_rev against this build, $runs alternated runs, minimum and median s, peak MiB:"
+echo "$baseline_rev against this build, $runs alternated pairs: minimum and median s, peak MiB; median of the pairs' ratios"
 for what in convert list; do
     set -- $(stats <"$what-base.times"); b_min=$1 b_med=$2
     set -- $(stats <"$what-now.times"); n_min=$1 n_med=$2
     if [ "$what" = convert ]; then
-        label="tessary-convert hd.rla"; g=1.10
+        label="tessary-convert hd.rla"; g=1.05
         b_peak=$(peak "$base_convert" -q hd.rla -o hd-base.psd); n_peak=$(peak "$convert_bin" -q hd.rla -o hd.psd)
     else
         label="tessary-convert --list uhd.rla"; g=""
         b_peak=$(peak "$base_convert" --list uhd.rla); n_peak=$(peak "$convert_bin" --list uhd.rla)
     fi
-    r=$(ratio "$n_min" "$b_min")
+    r=$(paired "$what-now" "$what-base")
     printf '%-32s %s %s %s MiB | now %s %s %s MiB | ratio %s' "$label" "$b_min" "$b_med" "$b_peak" "$n_min" "$n_med" "$n_peak" "$r"
     if [ -n "$g" ]; then printf '   goal <= %s %s\n' "$g" "$(verdict "$r" "<=" "$g")"; else echo; fi
+    if [ "$what" = convert ]; then
+        r=$(ratio "$n_peak" "$b_peak")
+        printf '%-32s peak memory ratio %s   goal <= 1.2 %s\n' "$label" "$r" "$(verdict "$r" "<=" 1.2)"
+    fi
 done
 if cmp -s hd-base.psd hd.psd; then echo "hd.rla: both write the same bytes"; else echo "hd.rla: the PSDs differ"; fi
 rm -f hd-base.psd

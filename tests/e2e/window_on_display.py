@@ -20,8 +20,9 @@ from psd_tools import PSDImage  # noqa: E402
 from x_display import differing_share  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
 from x_display import (BARS, ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BUTTON,  # noqa: E402
-                       SAVE_DIALOG, STATUS_FIELD, Display, contents, no_id_render, replaced, same_pixels, saved,
-                       unpainted_regions)
+                       OPTION_NOTE, SAVE_DIALOG, STATUS_FIELD, UNTAGGED_LAYERS, UNTAGGED_NOTE, Display, contents,
+                       no_id_render, replaced, same_pixels, saved, unpainted_regions, untagged_max_render)
+from x_display import status_of as window_status  # noqa: E402
 
 PROGRAM = os.environ["TESSARY"]
 CONVERT = os.environ["TESSARY_CONVERT"]
@@ -35,13 +36,7 @@ CHECK_BOX = (60, 144)
 
 
 def status_of(render, verb="Loaded", name=None):
-    """What the status field says once the window has loaded (or saved, as `name`) a render: the
-    file's name and the layers that the converter writes of it, as psd-tools counts them."""
-    with tempfile.TemporaryDirectory() as folder:
-        out = os.path.join(folder, "out.psd")
-        subprocess.run([CONVERT, "-q", "-o", out, render], check=True)
-        layers = len(list(PSDImage.open(out).descendants()))
-    return "%s '%s': %d layer%s." % (verb, os.path.basename(name or render), layers, "" if layers == 1 else "s")
+    return window_status(CONVERT, render, verb, name)
 
 
 class Tessary:
@@ -396,8 +391,7 @@ class WindowOnDisplayTest(unittest.TestCase):
         self.assert_alive_and(exr)
         app.click(CHECK_BOX)
         app.save(os.path.join(self.dir, "passes.psd"))
-        self.assertIn("'Force Background Visability.' changes nothing here: a Cryptomatte image has no background object.",
-                      app.error_box())
+        self.assertIn(OPTION_NOTE, app.error_box())
         self.assert_alive_and(exr, status_of(exr, "Saved", "passes.psd"))
         names = [layer.name for layer in PSDImage.open(saved(os.path.join(self.dir, "passes.psd")))]
         self.assertEqual(set(names), {"Floor", "Table", "Lamp", "Chair", "Vase"})
@@ -411,18 +405,13 @@ class WindowOnDisplayTest(unittest.TestCase):
     def test_node_ids_of_untagged_objects(self):
         """3ds Max leaves untagged objects at object ID 0: the window takes the named node IDs,
         and says so."""
-        from max_rla_writer import NO_NODE, Layout, build, make_scene
-        import numpy as np
-        scene = make_scene(Layout(letters="ILD"), 40, 30, object_ids=(NO_NODE, 0, 1, 2), names=("Floor", "Chair", "Table"))
-        scene.extras["O"] = np.zeros_like(scene.extras["I"])
-        render = self.write("untagged.rpf", build(Layout(letters="OILD"), scene).tobytes())
+        render = self.write("untagged.rpf", untagged_max_render())
         app = self.app = Tessary(self.display, render)
-        box = app.error_box()
-        self.assertIn("The layers come from 3ds Max's node render IDs (I): the named nodes give 4 layers, the object IDs 1 layer.", box)
+        self.assertIn(UNTAGGED_NOTE, app.error_box())
         self.assert_alive_and(render)
         app.save(os.path.join(self.dir, "untagged.psd"))
         names = [layer.name for layer in PSDImage.open(saved(os.path.join(self.dir, "untagged.psd")))]
-        self.assertEqual(set(names), {"Background", "Floor", "Chair", "Table"})
+        self.assertEqual(set(names), UNTAGGED_LAYERS)
         app.close()
         self.assertEqual(app.finish()[0], 0)
 

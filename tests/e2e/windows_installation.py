@@ -7,6 +7,7 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import time
 
 SOURCE = os.environ["TESSARY_SOURCE"]
 WINE_RUN = os.path.join(SOURCE, "scripts", "wine-run.sh")
@@ -67,7 +68,13 @@ class WinePrefix:
 
     def registry(self, key):
         """The values of a key, by name ("" for the default), or None when the key is missing."""
-        result = self.wine("reg", "query", key)
+        # On a loaded machine Wine's launcher now and then fails to start reg.exe while the
+        # prefix's services are still coming up; it starts at the next try.
+        for _ in range(3):
+            result = self.wine("reg", "query", key)
+            if b"Application could not be started" not in result.stdout:
+                break
+            time.sleep(2)
         if result.returncode != 0:
             assert b"Unable to find the specified registry key" in result.stderr + result.stdout, result
             return None

@@ -20,16 +20,17 @@ from PIL import Image
 sys.path.insert(0, os.path.dirname(__file__))
 from psd_expectations import assert_psd_shows  # noqa: E402
 from rla_writer import disc_scene, encode_rla  # noqa: E402
-from x_display import (BARS, ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, SAVE_BUTTON,  # noqa: E402
-                       SAVE_DIALOG, STATUS_FIELD, Display, contents, differing_share, no_id_render, replaced,
-                       same_pixels, saved, unpainted_regions)
+from psd_tools import PSDImage  # noqa: E402
+from x_display import (BARS, ERROR_BOX, LOAD_BUTTON, MAIN_WINDOW, OPEN_DIALOG, OPTION_NOTE, SAVE_BUTTON,  # noqa: E402
+                       SAVE_DIALOG, STATUS_FIELD, UNTAGGED_LAYERS, UNTAGGED_NOTE, Display, contents, differing_share,
+                       no_id_render, replaced, same_pixels, saved, status_of, unpainted_regions, untagged_max_render)
 
 PROGRAM = os.environ["TESSARY_EXE"]
 WINE_RUN = os.environ["TESSARY_WINE_RUN"]
 SCREENSHOT = os.environ["TESSARY_SCREENSHOT"]
 DRAG_SOURCE = os.environ["TESSARY_DRAG_SOURCE"]
 HOLD_FILE = os.environ["TESSARY_HOLD_FILE_EXE"]
-READ_BOX = os.environ["TESSARY_READ_BOX_EXE"]
+READ_TEXT = os.environ["TESSARY_READ_TEXT_EXE"]
 REFERENCE = os.environ["TESSARY_REFERENCE_SCREENSHOT"]
 CONVERT = os.environ["TESSARY_CONVERT"]
 CRYPTOMATTE_SAMPLES = os.path.join(os.path.dirname(__file__), "..", "data", "cryptomatte")
@@ -40,6 +41,10 @@ FRAME_LEFT, FRAME_TOP = 3, 19
 CLIENT = (228, 250)
 FRAME = (6, 22)
 
+
+# Points of the client area: the status field, the check box.
+STATUS_POINT = (114, 42)
+CHECK_BOX = (60, 144)
 
 # Boxes (left, top, right, bottom) of the client area: inside the About group's frame, below its
 # caption; the Extra Options group's caption; its check box's label.
@@ -90,12 +95,25 @@ def windows_name(path):
     return "Z:" + path.replace("/", "\\")
 
 
+def setUpModule():
+    # A Wine server started by a program without a display (another test's) gives the programs it
+    # serves after it no windows: this module's first program starts one of its own, on a display.
+    prefix = os.environ.get("WINEPREFIX", os.path.join(os.path.dirname(WINE_RUN), "..", "build-windows", "wineprefix"))
+    subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=dict(os.environ, WINEPREFIX=prefix), capture_output=True,
+                   timeout=60)
+
+
 class RegistrationSwitchTest(unittest.TestCase):
     def test_registration_switches_end_at_once(self):
-        for switch in ("-RegServer", "/UNREGSERVER", "-regserver"):
-            with self.subTest(switch):
-                done = subprocess.run([WINE_RUN, PROGRAM, switch], capture_output=True, timeout=60)
-                self.assertEqual(done.returncode, 0)
+        # On a display, as every Wine program here (see setUpModule).
+        display = Display()
+        try:
+            for switch in ("-RegServer", "/UNREGSERVER", "-regserver"):
+                with self.subTest(switch):
+                    done = subprocess.run([WINE_RUN, PROGRAM, switch], env=display.env, capture_output=True, timeout=60)
+                    self.assertEqual(done.returncode, 0)
+        finally:
+            display.close()
 
 
 class WindowsWindowTest(unittest.TestCase):
@@ -187,6 +205,17 @@ class WindowsWindowTest(unittest.TestCase):
             subprocess.run(["import", "-window", "root", SCREENSHOT], env=self.display.env)
             self.fail("the dialog stayed open; the screen is in " + SCREENSHOT)
 
+    def enter_folder(self, pattern, folder):
+        """Opens `folder` in the dialog that `pattern` names, as a user types its name there."""
+        dialog = self.display.wait_window(pattern, timeout=10)
+        self.assertIsNotNone(dialog, pattern + " went away")
+        self.display.x("xdotool", "windowactivate", "--sync", dialog)
+        time.sleep(0.5)  # a dialog that has just appeared may not take keys yet
+        self.display.x("xdotool", "key", "End", "shift+Home", "Delete", check=True)
+        self.display.x("xdotool", "type", "--delay", "20", folder + "\\", check=True)
+        time.sleep(0.5)
+        self.display.x("xdotool", "key", "alt+o", check=True)
+
     def answer_question(self, dialog, question, replace):
         """Answers `question`, which `dialog` asks before it replaces an existing file."""
         self.assertIsNotNone(question, "no question before replacing an existing file")
@@ -200,17 +229,31 @@ class WindowsWindowTest(unittest.TestCase):
         if not replace:
             self.assertIn(dialog, self.display.windows("."), "saying no closed the dialog")
 
+    def read_text(self, *what):
+        """What the screen shows, as tessary-read-text reads it; None where there is no such window."""
+        read = subprocess.run([WINE_RUN, READ_TEXT, *what], env=self.display.env, capture_output=True, timeout=60)
+        return read.stdout.decode().replace("\r\n", "\n") if read.returncode == 0 else None
+
+    def wait_status(self, expected, timeout=20):
+        """The status field's text once it says `expected`, or what it says after `timeout` seconds."""
+        deadline = time.time() + timeout
+        while (text := self.read_text("field", "Tessary V1.0 (ALPHA).", *map(str, STATUS_POINT))) != expected:
+            if time.time() > deadline:
+                break
+            time.sleep(0.5)
+        return text
+
     def box_text(self):
         """The text of the message box that opens next, after pressing OK on it."""
         box = self.wait_error_box()
         self.assertIsNotNone(box, "no message box")
-        read = subprocess.run([WINE_RUN, READ_BOX, "Tessary V1.0 (alpha)"], capture_output=True, timeout=60)
-        self.assertEqual(read.returncode, 0, "the box could not be read")
+        read = self.read_text("box", "Tessary V1.0 (alpha)")
+        self.assertIsNotNone(read, "the box could not be read")
         self.display.x("xdotool", "windowactivate", "--sync", box)
         time.sleep(0.5)
         self.display.x("xdotool", "key", "Return", check=True)
         self.assertTrue(self.display.wait_gone(box), "the box stayed open")
-        return read.stdout.decode().replace("\r\n", "\n")
+        return read
 
     def field(self):
         return self.display.grab(self.window).crop(self.in_window(STATUS_FIELD))
@@ -340,6 +383,49 @@ class WindowsWindowTest(unittest.TestCase):
         subprocess.run([CONVERT, "-q", "-o", converted, image], check=True)
         self.assertEqual(contents(saved(os.path.join(self.folder.name, "layers.psd"))), contents(converted))
 
+    def test_an_exr_from_the_list_and_what_the_window_says(self):
+        """The open dialog lists .exr files at first; the field says what was loaded and saved,
+        and the option that changes nothing for such an image says so."""
+        folder = os.path.join(self.folder.name, "renders")
+        os.mkdir(folder)
+        shutil.copy(os.path.join(CRYPTOMATTE_SAMPLES, "blender", "passes.exr"), folder)
+        for name in ("notes.txt", "frame.rla"):
+            shutil.copy(self.render, os.path.join(folder, name))
+        dialog = self.open_dialog(LOAD_BUTTON, OPEN_DIALOG)
+        self.enter_folder(dialog, windows_name(folder))
+        deadline = time.time() + 20
+        while set(listed := (self.read_text("list", "Choose Input File") or "").split()) != {"frame.rla", "passes.exr"}:
+            self.assertLess(time.time(), deadline, "the dialog lists %s" % listed)
+            time.sleep(0.5)
+        # After opening the folder the dialog's Open button has the focus: the user goes back
+        # to the name with its access key.
+        self.display.x("xdotool", "key", "alt+n", check=True)
+        self.answer(dialog, "passes.exr")
+        exr = os.path.join(folder, "passes.exr")
+        self.assertEqual(self.wait_status(status_of(CONVERT, exr)), status_of(CONVERT, exr))
+
+        self.click(CHECK_BOX)
+        self.answer(self.open_dialog(SAVE_BUTTON, SAVE_DIALOG), windows_name(os.path.join(folder, "passes")), "alt+s")
+        self.assertIn(OPTION_NOTE, self.box_text())
+        saved_status = status_of(CONVERT, exr, "Saved", "passes.psd")
+        self.assertEqual(self.wait_status(saved_status), saved_status)
+        names = {layer.name for layer in PSDImage.open(saved(os.path.join(folder, "passes.psd")))}
+        self.assertEqual(names, {"Floor", "Table", "Lamp", "Chair", "Vase"})
+
+    def test_node_ids_of_untagged_objects(self):
+        """3ds Max leaves untagged objects at object ID 0: the window takes the named node IDs,
+        and says so."""
+        render = os.path.join(self.folder.name, "untagged.rpf")
+        with open(render, "wb") as out:
+            out.write(untagged_max_render())
+        self.answer(self.open_dialog(LOAD_BUTTON, OPEN_DIALOG), windows_name(render))
+        self.assertIn(UNTAGGED_NOTE, self.box_text())
+        self.assertEqual(self.wait_status(status_of(CONVERT, render)), status_of(CONVERT, render))
+        self.answer(self.open_dialog(SAVE_BUTTON, SAVE_DIALOG), windows_name(os.path.join(self.folder.name, "untagged")),
+                    "alt+s")
+        names = {layer.name for layer in PSDImage.open(saved(os.path.join(self.folder.name, "untagged.psd")))}
+        self.assertEqual(names, UNTAGGED_LAYERS)
+
     def test_window_during_a_save(self):
         """A save into a FIFO that is read only later holds the program in the middle of its
         work: the window must stay painted, a click on Save must not be replayed afterwards,
@@ -408,6 +494,88 @@ class WindowsWindowTest(unittest.TestCase):
         """A box of the client area as a box of the window, whose frame Wine draws."""
         left, top, right, bottom = box
         return (left + FRAME_LEFT, top + FRAME_TOP, right + FRAME_LEFT, bottom + FRAME_TOP)
+
+
+class WindowAtDisplayDensityTest(unittest.TestCase):
+    """The window at the display densities Windows offers (100 % to 200 %): the layout grows with
+    the density and its fonts with it, and the coloured captions stay whole inside their frames.
+    The picture at 144 dpi is left beside the other screenshot, to look at."""
+
+    def setUp(self):
+        self.display = Display()
+
+    def tearDown(self):
+        self.display.close()
+
+    def set_density(self, dpi):
+        for key in (r"HKCU\Control Panel\Desktop", r"HKCC\Software\Fonts"):
+            subprocess.run([WINE_RUN, "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"],
+                           env=self.display.env, capture_output=True, check=True, timeout=60)
+
+    def read_client(self):
+        read = subprocess.run([WINE_RUN, READ_TEXT, "client", "Tessary V1.0 (ALPHA)."], env=self.display.env,
+                              capture_output=True, timeout=60)
+        self.assertEqual(read.returncode, 0, "no window to measure")
+        return [int(value) for value in read.stdout.split()]
+
+    def picture_at(self, dpi):
+        """The client area's picture at `dpi`, with its width and height."""
+        self.set_density(dpi)
+        display = self.display
+        with tempfile.TemporaryDirectory() as folder:
+            process = subprocess.Popen([WINE_RUN, PROGRAM], cwd=folder, env=display.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                window = display.wait_window(MAIN_WINDOW, timeout=60)
+                self.assertIsNotNone(window, "the window did not appear")
+                display.x("xdotool", "mousemove", "0", "0")
+                time.sleep(1)  # the window has painted
+                width, height, left, top = self.read_client()
+                picture = display.grab(window)
+                if dpi == 144:
+                    picture.save(SCREENSHOT.replace(".png", "-144dpi.png"))
+                return np.asarray(picture)[top:top + height, left:left + width], width, height
+            finally:
+                process.kill()
+                process.wait()
+
+    def test_layout_and_fonts_follow_the_density(self):
+        # The Extra Options group's inside at 96 dpi, which holds its green caption and the blue one
+        # of its check box.
+        frame = (9, 118, 219, 160)
+        try:
+            base, base_width, base_height = self.picture_at(96)
+            for dpi in (120, 144, 192):
+                with self.subTest(dpi=dpi):
+                    scale = dpi / 96
+                    picture, width, height = self.picture_at(dpi)
+                    self.assertGreaterEqual(width, int(base_width * scale))
+                    self.assertGreaterEqual(height, int(base_height * scale))
+                    for colour in ("green", "blue"):
+                        inked = coloured_ink(picture, colour)
+                        at_96 = coloured_ink(base, colour)
+                        self.assertIsNotNone(inked, colour + " caption missing")
+                        left, top, right, bottom = (round(v * scale) for v in frame)
+                        self.assertTrue(inked[0] >= left and inked[2] <= right and inked[3] <= bottom,
+                                        "the %s caption %s runs out of %s" % (colour, inked, (left, top, right, bottom)))
+                        # Whole, in a font that has grown with the density.
+                        for size, size_96 in ((inked[2] - inked[0], at_96[2] - at_96[0]), (inked[3] - inked[1], at_96[3] - at_96[1])):
+                            self.assertAlmostEqual(size / size_96, scale, delta=0.25 * scale, msg=colour + " caption's size")
+        finally:
+            self.set_density(96)
+
+
+def coloured_ink(picture, colour):
+    """The box (left, top, right, bottom) of the pixels of `picture` that are clearly `colour`
+    ("red", "green" or "blue"), or None."""
+    channel = ("red", "green", "blue").index(colour)
+    pixels = picture.astype(int)
+    others = np.delete(pixels, channel, axis=2).max(axis=2)
+    marked = pixels[:, :, channel] - others > 60
+    if marked.sum() < 20:
+        return None
+    rows, columns = np.flatnonzero(marked.any(axis=1)), np.flatnonzero(marked.any(axis=0))
+    return (int(columns[0]), int(rows[0]), int(columns[-1]) + 1, int(rows[-1]) + 1)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ import io
 import os
 import re
 import subprocess
+import tempfile
 import time
 
 import numpy as np
@@ -134,6 +135,34 @@ def differing_share(a, b):
 
 def same_pixels(a, b, box):
     return differing_share(a.crop(box), b.crop(box)) == 0
+
+
+def status_of(convert, render, verb="Loaded", name=None):
+    """What the window's status field says once it has loaded (or saved, as `name`) a render: the
+    file's name and the layers that the converter `convert` writes of it, as psd-tools counts them."""
+    from psd_tools import PSDImage
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "out.psd")
+        subprocess.run([convert, "-q", "-o", out, render], check=True)
+        layers = len(list(PSDImage.open(out).descendants()))
+    return "%s '%s': %d layer%s." % (verb, os.path.basename(name or render), layers, "" if layers == 1 else "s")
+
+
+def untagged_max_render():
+    """A 3ds Max render whose objects all keep object ID 0, as 3ds Max leaves untagged objects,
+    with named node IDs: Floor, Chair and Table, which the window takes as its layers."""
+    import max_rla_writer as mrw
+    scene = mrw.make_scene(mrw.Layout(letters="ILD"), 40, 30, object_ids=(mrw.NO_NODE, 0, 1, 2),
+                           names=("Floor", "Chair", "Table"))
+    scene.extras["O"] = np.zeros_like(scene.extras["I"])
+    return mrw.build(mrw.Layout(letters="OILD"), scene).tobytes()
+
+
+# What the window says of that render when it loads it.
+UNTAGGED_NOTE = ("The layers come from 3ds Max's node render IDs (I): the named nodes give 4 layers, "
+                 "the object IDs 1 layer.")
+UNTAGGED_LAYERS = {"Background", "Floor", "Chair", "Table"}
+OPTION_NOTE = "'Force Background Visability.' changes nothing here: a Cryptomatte image has no background object."
 
 
 def no_id_render():
