@@ -17,7 +17,9 @@ struct Slot {
     char Path[PATH_MAX];
 };
 constexpr int kSlots = 256;
-Slot slots[kSlots];
+// Zeros from the program's image: initialised at start-up, the megabyte of slots would be
+// touched, page by page, by every run.
+constinit Slot slots[kSlots];
 
 void RemoveAndRaise(int signal) {
     for (Slot& slot : slots)
