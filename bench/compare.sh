@@ -114,7 +114,7 @@ while [ $i -lt "$runs" ]; do
         settle "$input-compact.psd"
         seconds "$convert_bin" -q --compact "$input.rla" -o "$input-compact.psd" >>"compact-$input.times"
     done
-    settle uhd-64ids-compact.psd; eighown=$(seconds "$convert_bin" -q --compact uhd-64ids.rla -o uhd-64ids-compact.psd)
+    settle uhd-64ids-compact.psd; eight=$(seconds "$convert_bin" -q --compact uhd-64ids.rla -o uhd-64ids-compact.psd)
     settle uhd-64ids-compact16.psd
     sixteen=$(seconds "$convert_bin" -q --compact --depth 16 uhd-64ids.rla -o uhd-64ids-compact16.psd)
     pair compact16-64ids compact8-64ids "$sixteen" "$eight"
