@@ -28,7 +28,7 @@ void TForm::LoadDescription(const std::string& description) {
     SetTabChain(CreateComponents(root, Widget()));
     for (const auto& component : components_)
         if (auto* control = dynamic_cast<TControl*>(component.get())) drawn_.emplace_back(control, control->BoundsRect());
-    FitToDisplay();
+    FitToDisplay(DisplayDpi());
 }
 
 bool TForm::SetFormProperty(const Property& property) {
@@ -107,13 +107,13 @@ std::vector<NativeWidget> TForm::CreateComponents(const ObjectDescription& objec
 // measures otherwise scales every position and size, the client area included, by the same
 // ratio; on a denser display by no less than the display's, since fonts do not grow in
 // proportion at every size and a caption would run into its frame.
-void TForm::LayOut() {
+void TForm::LayOut(int dpi) {
     int numerator = 1, denominator = 1;
     if (textHeight_ > 0) {
         numerator = MeasuredTextHeight();
         denominator = textHeight_;
     }
-    if (const int dpi = DisplayDpi(); dpi > 96 && numerator * 96 < denominator * dpi) {
+    if (dpi > 96 && numerator * 96 < denominator * dpi) {
         numerator = dpi;
         denominator = 96;
     }

@@ -65,16 +65,16 @@ private:
     void ApplyFormLook();
     void SetTabChain(const std::vector<NativeWidget>& chain);
     int MeasuredTextHeight() const;
-    // The display's dots per inch as the layout counts them: 96 where the window system scales
-    // the layout's pixels itself.
+    // The dots per inch of the display the window is on, as the layout counts them: 96 where the
+    // window system scales the layout's pixels itself.
     int DisplayDpi() const;
     void FixClientSize();
     void ApplySettings(TComponent& component, const ObjectDescription& object);
     std::vector<NativeWidget> CreateComponents(const ObjectDescription& object, NativeWidget parent);
-    void LayOut();
-    // Fonts and layout at the density of the display the window is on: once built, and again
-    // when it moves to another display.
-    void FitToDisplay();
+    void LayOut(int dpi);
+    // Fonts and layout at a display's density: the display the window is on once it is built,
+    // and the one it moves to.
+    void FitToDisplay(int dpi);
 
     std::string className_;
     std::unique_ptr<FormWindow> window_;

@@ -87,7 +87,7 @@ int TForm::MeasuredTextHeight() const { return window_->fontMetrics().height(); 
 // Qt counts in pixels at 96 dots per inch and scales them to the display itself.
 int TForm::DisplayDpi() const { return 96; }
 
-void TForm::FitToDisplay() { LayOut(); }
+void TForm::FitToDisplay(int dpi) { LayOut(dpi); }
 
 void TForm::FixClientSize() { window_->setFixedSize(client_.Width, client_.Height); }
 

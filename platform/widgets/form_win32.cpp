@@ -75,7 +75,7 @@ private:
             // Where the system suggests, at the size the new density gives the layout.
             const auto* suggested = reinterpret_cast<const RECT*>(lParam);
             ::SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            form_.FitToDisplay();
+            form_.FitToDisplay(LOWORD(wParam));
             return 0;
         }
         case WM_CLOSE:
@@ -151,17 +151,17 @@ void TForm::FixClientSize() {
     RECT frame{0, 0, client_.Width, client_.Height};
     ::AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window_->Handle, GWL_STYLE)), FALSE,
                                static_cast<DWORD>(::GetWindowLongPtrW(window_->Handle, GWL_EXSTYLE)),
-                               DpiOf(window_->Handle));
+                               window_->FontDpi);
     ::SetWindowPos(window_->Handle, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 // The form's font first, since the layout's scale follows its text's height; the controls'
 // fonts last, since read-only fields and the memo fit their text to their laid-out size.
-void TForm::FitToDisplay() {
-    window_->FontDpi = DpiOf(window_->Handle);
+void TForm::FitToDisplay(int dpi) {
+    window_->FontDpi = static_cast<UINT>(dpi);
     ApplyFormLook();
-    LayOut();
+    LayOut(dpi);
     for (const auto& entry : drawn_) entry.first->ApplyFont(window_->FontDpi);
 }
 

@@ -31,6 +31,7 @@ SCREENSHOT = os.environ["TESSARY_SCREENSHOT"]
 DRAG_SOURCE = os.environ["TESSARY_DRAG_SOURCE"]
 HOLD_FILE = os.environ["TESSARY_HOLD_FILE_EXE"]
 READ_TEXT = os.environ["TESSARY_READ_TEXT_EXE"]
+DPI_CHANGE = os.environ["TESSARY_DPI_CHANGE_EXE"]
 REFERENCE = os.environ["TESSARY_REFERENCE_SCREENSHOT"]
 CONVERT = os.environ["TESSARY_CONVERT"]
 CRYPTOMATTE_SAMPLES = os.path.join(os.path.dirname(__file__), "..", "data", "cryptomatte")
@@ -538,6 +539,34 @@ class WindowAtDisplayDensityTest(unittest.TestCase):
             finally:
                 process.kill()
                 process.wait()
+
+    def test_a_move_to_a_denser_display_fits_the_window_to_it(self):
+        """The message Windows sends a window that has moved to a display of another density
+        (WM_DPICHANGED), sent to the main window built at 96 dpi: its layout and fonts take the
+        new density, and the check box and its caption still fit in their group."""
+        self.set_density(96)
+        for dpi in (120, 144, 192):
+            with self.subTest(dpi=dpi):
+                done = subprocess.run([WINE_RUN, DPI_CHANGE, str(dpi)], env=self.display.env, capture_output=True,
+                                      timeout=60)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                seen = {}
+                for line in done.stdout.decode().splitlines():
+                    when, what, *values = line.split()
+                    seen[when, what] = [int(value) for value in values]
+                scale = dpi / 96
+                (width, height), (width_96, height_96) = seen["after", "client"], seen["before", "client"]
+                self.assertGreaterEqual(width, int(width_96 * scale))
+                self.assertGreaterEqual(height, int(height_96 * scale))
+                font, font_96 = seen["after", "font"][0], seen["before", "font"][0]
+                self.assertAlmostEqual(font / font_96, scale, delta=0.15 * scale)
+                left, top, box_width, box_height = seen["after", "checkbox"]
+                group_width, group_height = seen["after", "group"]
+                self.assertLessEqual(left + box_width, group_width)
+                self.assertLessEqual(top + box_height, group_height)
+                # Beside the box's square, about a character high, and the gap after it.
+                caption_width, _ = seen["after", "caption"]
+                self.assertLessEqual(caption_width + round(16 * scale), box_width)
 
     def test_layout_and_fonts_follow_the_density(self):
         # The Extra Options group's inside at 96 dpi, which holds its green caption and the blue one
