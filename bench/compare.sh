@@ -95,21 +95,28 @@ uhd_bytes=$(stat -c %s uhd.psd)
 timed="tessary-hd replace-hd dd-hd tessary-uhd dd-uhd list iinfo imagemagick compact-uhd-38ids compact-uhd-256ids compact-thin-38ids compact-thin-256ids compact8-64ids compact16-64ids"
 for name in $timed; do : >"$name.times"; done
 rm -f ./*.ratios
-i=0
-while [ $i -lt "$runs" ]; do
-    # Each into a new file, as dd's, the two in turns; then once more over the PSD just written.
+# Each group of commands runs its RUNS rounds on its own, so that what a pair meets is only what
+# the pairs before it left, not the larger writes of another group.
+rounds() { i=0; while [ $i -lt "$runs" ]; do "$@"; i=$((i + 1)); done; }
+# Each into a new file, as dd's, the two in turns; then once more over the PSD just written.
+hd_round() {
     settle hd.psd dd.out; own=$(seconds "$convert_bin" -q hd.rla -o hd.psd)
     settle hd.psd dd.out; yard=$(seconds dd_bytes "$hd_bytes")
     pair tessary-hd dd-hd "$own" "$yard"
-    "$convert_bin" -q hd.rla -o hd.psd
-    settle; seconds "$convert_bin" -q hd.rla -o hd.psd >>replace-hd.times
+}
+replace_round() { settle; seconds "$convert_bin" -q hd.rla -o hd.psd >>replace-hd.times; }
+uhd_round() {
     settle uhd.psd dd.out; own=$(seconds "$convert_bin" -q uhd.rla -o uhd.psd)
     settle uhd.psd dd.out; yard=$(seconds dd_bytes "$uhd_bytes")
     pair tessary-uhd dd-uhd "$own" "$yard"
-    settle uhd.psd dd.out; own=$(seconds "$convert_bin" --list uhd.rla)
+}
+list_round() {
+    settle; own=$(seconds "$convert_bin" --list uhd.rla)
     settle; yard=$(seconds iinfo --stats uhd.rla)
     pair list iinfo "$own" "$yard"
-    settle hd-imagemagick.psd; seconds convert hd.tif -compress none hd-imagemagick.psd >>imagemagick.times
+}
+peers_round() { settle hd-imagemagick.psd; seconds convert hd.tif -compress none hd-imagemagick.psd >>imagemagick.times; }
+compact_round() {
     for input in uhd-38ids uhd-256ids thin-38ids thin-256ids; do
         settle "$input-compact.psd"
         seconds "$convert_bin" -q --compact "$input.rla" -o "$input-compact.psd" >>"compact-$input.times"
@@ -118,8 +125,14 @@ while [ $i -lt "$runs" ]; do
     settle uhd-64ids-compact16.psd
     sixteen=$(seconds "$convert_bin" -q --compact --depth 16 uhd-64ids.rla -o uhd-64ids-compact16.psd)
     pair compact16-64ids compact8-64ids "$sixteen" "$eight"
-    i=$((i + 1))
-done
+}
+rounds hd_round
+"$convert_bin" -q hd.rla -o hd.psd
+rounds replace_round
+rounds uhd_round
+rounds list_round
+rounds peers_round
+rounds compact_round
 rm -f dd.out uhd.psd
 for name in $timed; do
     set -- $(stats <"$name.times")
