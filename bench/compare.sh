@@ -13,6 +13,9 @@
 #   - --compact on 4K renders of 38 and 256 IDs, sample discs and thin stripes as tall as the
 #     picture (goal: 256 IDs at most 2 x 38), and its size against ImageMagick's RLE PSD
 #   - --compact --depth 16 on a 4K render of 64 IDs against --compact at 8 bits (goal: at most 2)
+#   - print-size renders: --compact on 12000 x 8000 with 24 IDs against --list on the same file
+#     (goal: at most 10) and its peak memory a pixel (goal: at most 3 bytes), and the peak memory
+#     of --compact on 16000 x 16000 with 64 IDs (goal: below 1.5 GB); BIG_RUNS (3) pairs
 # A command and its yardstick run in pairs, alternated, RUNS (7) times, under the same conditions:
 # each writes a new file, and before each timed command the previous run's output is removed and
 # everything written so far is written back (sync), so that neither pays for the other's pages.
@@ -35,6 +38,7 @@ fi
 folder=${1:-out/bench}
 runs=${RUNS:-7}
 batch_runs=${BATCH_RUNS:-3}
+big_runs=${BIG_RUNS:-3}
 
 command -v iinfo >/dev/null && command -v convert >/dev/null && command -v bc >/dev/null && command -v parallel >/dev/null &&
     [ -x /usr/bin/time ] || {
@@ -61,6 +65,8 @@ make_sample uhd-38ids.rla 3840 2160 37
 make_sample uhd-256ids.rla 3840 2160 255
 make_sample uhd-64ids.rla 3840 2160 63
 make_sample hd-8ids.rla 1920 1080 7
+make_sample big-24ids.rla 12000 8000 23
+make_sample huge-64ids.rla 16000 16000 63
 /usr/bin/python3 "$root/bench/thin_objects.py" thin-38ids.rla 3840 2160 38
 /usr/bin/python3 "$root/bench/thin_objects.py" thin-256ids.rla 3840 2160 256
 rm -rf frames && mkdir frames
@@ -92,12 +98,18 @@ dd_bytes() { dd if=/dev/zero of=dd.out bs=1M count="$1" iflag=count_bytes; }
 "$convert_bin" -q uhd.rla -o uhd.psd
 hd_bytes=$(stat -c %s hd.psd)
 uhd_bytes=$(stat -c %s uhd.psd)
-timed="tessary-hd replace-hd dd-hd tessary-uhd dd-uhd list iinfo imagemagick compact-uhd-38ids compact-uhd-256ids compact-thin-38ids compact-thin-256ids compact8-64ids compact16-64ids"
+timed="tessary-hd replace-hd dd-hd tessary-uhd dd-uhd list iinfo imagemagick compact-uhd-38ids compact-uhd-256ids compact-thin-38ids compact-thin-256ids compact8-64ids compact16-64ids compact-big list-big"
 for name in $timed; do : >"$name.times"; done
 rm -f ./*.ratios
-# Each group of commands runs its RUNS rounds on its own, so that what a pair meets is only what
+# Each group of commands runs its rounds on its own, so that what a pair meets is only what
 # the pairs before it left, not the larger writes of another group.
-rounds() { i=0; while [ $i -lt "$runs" ]; do "$@"; i=$((i + 1)); done; }
+# COUNT rounds of a command
+rounds() { n=$1; shift; i=0; while [ $i -lt "$n" ]; do "$@"; i=$((i + 1)); done; }
+big_round() {
+    settle big-24ids.psd; own=$(seconds "$convert_bin" -q --compact big-24ids.rla -o big-24ids.psd)
+    settle; yard=$(seconds "$convert_bin" --list big-24ids.rla)
+    pair compact-big list-big "$own" "$yard"
+}
 # Each into a new file, as dd's, the two in turns; then once more over the PSD just written.
 hd_round() {
     settle hd.psd dd.out; own=$(seconds "$convert_bin" -q hd.rla -o hd.psd)
@@ -126,13 +138,17 @@ compact_round() {
     sixteen=$(seconds "$convert_bin" -q --compact --depth 16 uhd-64ids.rla -o uhd-64ids-compact16.psd)
     pair compact16-64ids compact8-64ids "$sixteen" "$eight"
 }
-rounds hd_round
+rounds "$runs" hd_round
 "$convert_bin" -q hd.rla -o hd.psd
-rounds replace_round
-rounds uhd_round
-rounds list_round
-rounds peers_round
-rounds compact_round
+rounds "$runs" replace_round
+rounds "$runs" uhd_round
+rounds "$runs" list_round
+rounds "$runs" peers_round
+rounds "$runs" compact_round
+rounds "$big_runs" big_round
+big_peak=$(peak "$convert_bin" -q --compact big-24ids.rla -o big-24ids.psd)
+huge_peak=$(peak "$convert_bin" -q --compact huge-64ids.rla -o huge-64ids.psb)
+rm -f big-24ids.psd huge-64ids.psb
 rm -f dd.out uhd.psd
 for name in $timed; do
     set -- $(stats <"$name.times")
@@ -155,6 +171,9 @@ for input in uhd-38ids uhd-256ids thin-38ids thin-256ids; do
     eval "least=\$min_compact_$(echo "$input" | tr - _) middle=\$med_compact_$(echo "$input" | tr - _)"
     row "tessary-convert --compact $input.rla" "$least" "$middle" "$(peak "$convert_bin" -q --compact "$input.rla" -o "$input-compact.psd")"
 done
+row "tessary-convert --compact big-24ids.rla (12000 x 8000)" "$min_compact_big" "$med_compact_big" "$big_peak"
+row "tessary-convert --list big-24ids.rla" "$min_list_big" "$med_list_big" ""
+row "tessary-convert --compact huge-64ids.rla (16000 x 16000)" "" "" "$huge_peak"
 row "tessary-convert --compact uhd-64ids.rla" "$min_compact8_64ids" "$med_compact8_64ids" ""
 row "tessary-convert --compact --depth 16 uhd-64ids.rla" "$min_compact16_64ids" "$med_compact16_64ids" ""
 peak_8=$(peak "$convert_bin" -q uhd-8ids.rla -o uhd-8ids.psd)
@@ -197,6 +216,9 @@ goal "tessary -j 0 / GNU parallel, 64 frames" "$(paired batch-tessary batch-para
 goal "compact 256 / 38 IDs, discs" "$(ratio "$min_compact_uhd_256ids" "$min_compact_uhd_38ids")" "<=" 2
 goal "compact 256 / 38 IDs, thin stripes" "$(ratio "$min_compact_thin_256ids" "$min_compact_thin_38ids")" "<=" 2
 goal "compact 16 / 8 bits, 64 IDs, 3840 x 2160" "$(paired compact16-64ids compact8-64ids)" "<=" 2 "$(ratio "$min_compact16_64ids" "$min_compact8_64ids")"
+goal "compact / --list, 12000 x 8000, 24 IDs" "$(paired compact-big list-big)" "<=" 10 "$(ratio "$min_compact_big" "$min_list_big")"
+goal "compact peak bytes a pixel, 12000 x 8000" "$(ratio "$big_peak * 1048576" "12000 * 8000")" "<=" 3
+goal "compact peak GB, 16000 x 16000, 64 IDs" "$(ratio "$huge_peak * 1048576" 1000000000)" "<" 1.5
 echo "tessary / ImageMagick, samples/s:                     $(ratio "$samples_tessary * $min_imagemagick" "$samples_imagemagick * $min_tessary_hd")"
 echo "compact / ImageMagick RLE, size:                      $(ratio "$(stat -c %s hd-compact.psd)" "$(stat -c %s hd-imagemagick-rle.psd)") ($(stat -c %s hd-compact.psd) / $(stat -c %s hd-imagemagick-rle.psd) bytes)"
 
