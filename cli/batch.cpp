@@ -22,6 +22,11 @@ namespace tessary {
 
 namespace {
 
+// The output the converter names, with the extension of the format it holds.
+std::string OutputInFormat(const std::string& output, DocumentFormat format) {
+    return FolderPartOf(output) + NameWithExtension(output, ExtensionOf(format));
+}
+
 constexpr const char* kProgram = "tessary-convert: ";
 
 std::string ListReport(const std::string& input, const ConversionState& state, const RenderSource& source, const CliOptions& options) {
@@ -42,7 +47,7 @@ std::string WriteOutput(const CliOptions& options, const std::string& input, con
     CheckLayerCount(writer.Records.Count());
     std::string path = output;
     if (!options.Output.empty() && !WritesToStandardOutput(options)) CheckNameFits(choice, output);
-    if (options.Output.empty()) path = FolderPartOf(output) + NameWithExtension(output, ExtensionOf(choice.Format));
+    if (options.Output.empty()) path = OutputInFormat(output, choice.Format);
     for (const std::string& note : choice.Notes()) reports.Say(index, stderr, kProgram + Quoted(input) + ": " + note);
     if (choice.Compact)
         compactWriter.WritePsd(path);
@@ -53,6 +58,16 @@ std::string WriteOutput(const CliOptions& options, const std::string& input, con
 
 // Whether the output is a file that exists: standard output and inherited descriptors are none.
 bool OutputFileExists(const std::string& output) { return DescriptorNamedBy(output, StandardOutput) < 0 && PathExists(output); }
+
+// The file that -n finds in place of an output, or nothing: the output itself, or, where the
+// converter names the output, the large document a render too large for a PSD becomes, which is
+// known only once the render is decoded.
+std::string ExistingOutput(const std::string& output, const CliOptions& options) {
+    if (OutputFileExists(output)) return output;
+    if (!options.Output.empty()) return "";
+    const std::string large = OutputInFormat(output, DocumentFormat::Psb);
+    return OutputFileExists(large) ? large : "";
+}
 
 // What a batch did, in one line.
 std::string SummaryLine(std::size_t converted, std::size_t skipped, std::size_t failed) {
@@ -68,10 +83,10 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
     std::vector<std::string> outputs;
     // -n leaves alone what was there when the run began, so that of two inputs with one output
     // the second is refused as without it rather than skipped for the first one's file.
-    std::vector<bool> kept;
+    std::vector<std::string> kept;
     for (const std::string& input : options.Inputs) {
         outputs.push_back(options.List ? "" : OutputPathFor(input, options));
-        kept.push_back(options.NoClobber && OutputFileExists(outputs.back()));
+        kept.push_back(options.NoClobber ? ExistingOutput(outputs.back(), options) : "");
     }
     OutputClaims claims(outputs);
     OrderedReports reports(progress, count, options.List && options.Format == ListFormat::Tsv ? kListingTsvHeader : "");
@@ -93,8 +108,8 @@ int RunBatch(const CliOptions& options, BatchProgress& progress) {
                 if (!options.List) {
                     if (const std::string refusal = SameFileRefusal(input, output); !refusal.empty()) throw ERefused(refusal);
                 }
-                if (kept[i]) {
-                    if (!options.Quiet) reports.Say(i, statusOut, Named(input) + " -> " + Named(output, true) + ": exists, skipped");
+                if (!kept[i].empty()) {
+                    if (!options.Quiet) reports.Say(i, statusOut, Named(input) + " -> " + Named(kept[i], true) + ": exists, skipped");
                     ++skipped;
                 } else {
                     link.StartWriting(false);

@@ -62,6 +62,18 @@ class LargeDocumentTest(unittest.TestCase):
                     with open(os.path.join(self.dir, name), "rb") as f:
                         self.assertEqual(f.read(6), b"8BPS\0\2", name)
 
+    def test_no_clobber_finds_the_large_document_of_an_earlier_run(self):
+        """-n on a re-run leaves alone the .psb that the first run wrote, as it leaves a .psd."""
+        subprocess.run([CONVERT, "-q", "-d", "out", "sub/wide.rla"], cwd=self.dir, check=True, timeout=300)
+        written = os.stat(os.path.join(self.dir, "out", "wide.psb"))
+        result = subprocess.run([CONVERT, "-n", "-d", "out", "sub/wide.rla", "sub/small.rla"], cwd=self.dir,
+                                capture_output=True, text=True, timeout=300)
+        self.assertEqual((result.returncode, result.stdout),
+                         (0, "sub/wide.rla -> out/wide.psb: exists, skipped\nsub/small.rla -> out/small.psd\n"
+                             "1 converted, 1 skipped, 0 failed\n"), result.stderr)
+        # A file put in place anew would be another inode.
+        self.assertEqual(os.stat(os.path.join(self.dir, "out", "wide.psb")).st_ino, written.st_ino)
+
     def test_the_listing_says_which_format_a_conversion_writes(self):
         for name, expected in (("wide", "psb"), ("small", "psd")):
             with self.subTest(name):
