@@ -14,7 +14,7 @@ namespace {
 // being filled (1), or holds a path the handler may remove (2).
 struct Slot {
     std::atomic<int> State{0};
-    char Path[PATH_MAX];
+    char Path[PATH_MAX]{};
 };
 constexpr int kSlots = 256;
 // Zeros from the program's image: initialised at start-up, the megabyte of slots would be
