@@ -4,6 +4,7 @@ import json
 
 import numpy as np
 import OpenImageIO as oiio
+from image_headers import new_header
 
 
 def murmur3(data, seed=0):
@@ -67,7 +68,7 @@ def write_exr(path, parts, display=None, origin=(0, 0), types=None):
     for channels, attributes in parts:
         names = list(channels)
         height, width = np.shape(channels[names[0]])
-        image_format = oiio.ImageSpec(width, height, len(names), "float")
+        image_format = new_header(width, height, len(names), "float")
         image_format.channelnames = tuple(names)
         if types:
             image_format.channelformats = tuple(oiio.TypeDesc(types.get(n, "float")) for n in names)

@@ -8,6 +8,7 @@ import tempfile
 import numpy as np
 
 from max_rla_writer import HEADER_SIZE, Layout, Scene, unpack_header
+from image_headers import new_header
 
 try:
     import OpenImageIO as oiio
@@ -46,7 +47,7 @@ def write_with_oiiotool(path, colour, matte, ids, colour_format, id_format="uint
     height, width = ids.shape
     largest = {"uint8": 255.0, "uint10": 1023.0}.get(colour_format, 65535.0)
     pixels = np.dstack((colour, matte, ids / largest)).astype(np.float32)
-    image_format = oiio.ImageSpec(width, height, 5, "float")
+    image_format = new_header(width, height, 5, "float")
     image_format.channelnames = ("R", "G", "B", "A", "ID")
     image_format.alpha_channel = 3
     buf = oiio.ImageBuf(image_format)

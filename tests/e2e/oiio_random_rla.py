@@ -18,6 +18,7 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import oiio_files  # noqa: E402
 from max_rla_writer import HEADER_SIZE, unpack_header  # noqa: E402
+from image_headers import new_header  # noqa: E402
 
 oiio = oiio_files.oiio
 
@@ -239,7 +240,7 @@ def write_rla(case, path):
     # The IDs go in as fractions of the largest value the writer scales them by (see id_limit).
     largest = 65535.0 if layout.id_limit > 255 else 255.0
     names, planes, formats = names + ("ID",), planes + [case.ids / largest], formats + [layout.ids]
-    image_format = oiio.ImageSpec(width, height, len(names), "float")
+    image_format = new_header(width, height, len(names), "float")
     image_format.channelnames = names
     image_format.alpha_channel = layout.colours if layout.matte else -1
     # The writer takes the channel after the colour for a matte unless it is marked as depth;

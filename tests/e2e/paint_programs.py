@@ -26,6 +26,7 @@ from typing import List
 
 import numpy as np
 import OpenImageIO as oiio
+from image_headers import new_header
 
 GIMP = "gimp-console"  # GIMP without its window toolkit
 KRITA = "kritarunner"  # Krita without its window, running a Python function
@@ -77,7 +78,7 @@ class GimpImage:
 def read_png(path):
     """A PNG's pixels as stored: straight colour (OpenImageIO would multiply it by alpha unless
     told not to), uint8 or uint16, height x width x channels."""
-    config = oiio.ImageSpec()
+    config = new_header()
     config.attribute("oiio:UnassociatedAlpha", 1)
     image = oiio.ImageInput.open(path, config)
     if image is None:

@@ -18,7 +18,7 @@ import numpy as np
 import OpenImageIO as oiio
 from psd_tools import PSDImage
 
-from image_headers import header_of
+from image_headers import header_of, new_header
 from paint_programs import gimp_psd_contents, krita_psd_contents, leaves
 
 NPM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "npm")
@@ -62,7 +62,7 @@ def psd_tools(paths, workdir):
 
 def _straight_input(path):
     """OpenImageIO's reader of `path`, leaving colour straight rather than multiplied by alpha."""
-    config = oiio.ImageSpec()
+    config = new_header()
     config.attribute("oiio:UnassociatedAlpha", 1)
     return oiio.ImageInput.open(path, config)
 

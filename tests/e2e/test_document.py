@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import edge_scene  # noqa: E402
 from listing_schema import listing  # noqa: E402
 from max_rla_writer import Scene, encode, expected_layers, to_16bit  # noqa: E402
+from image_headers import new_header  # noqa: E402
 
 CONVERT = os.environ["TESSARY_CONVERT"]
 # Soft matte where the plane ends, edges to split, three depths and two materials.
@@ -141,7 +142,7 @@ class DocumentTest(unittest.TestCase):
         height, width = want[0][1].shape[:2]
         layers = list(PSDImage.open(psd))
         self.assertEqual([layer.name for layer in layers], [name for name, _ in want])
-        config = oiio.ImageSpec()
+        config = new_header()
         config.attribute("oiio:UnassociatedAlpha", 1)  # the layers' colour as stored
         image = oiio.ImageInput.open(psd, config)
         try:
