@@ -32,19 +32,17 @@ public:
     // The text colour and font the description gives, and the background colour.
     const FontSettings& Font() const { return font_; }
     const std::optional<TColor>& Colour() const { return colour_; }
+#ifdef _WIN32
+    // Gives the widget its font at `dpi`: when loaded at the density the layout is drawn for,
+    // then at the display's once the form is laid out, and again on a move to another display.
+    void ApplyFont(unsigned dpi);
+#endif
 
 protected:
 #ifdef _WIN32
     // Puts `widget` in place of the control's window, which is destroyed: Win32 fixes some
     // styles of a control when the window is made.
     void ReplaceWidget(NativeWidget widget);
-#endif
-
-public:
-#ifdef _WIN32
-    // Gives the widget its font at `dpi`: when loaded at the density the layout is drawn for,
-    // then at the display's once the form is laid out, and again on a move to another display.
-    void ApplyFont(unsigned dpi);
 #endif
 
 private:

@@ -120,8 +120,7 @@ void TForm::LayOut(int dpi) {
     const auto scale = [&](int value) { return value * numerator / denominator; };
     for (const auto& [control, r] : drawn_)
         control->SetBoundsRect({scale(r.Left), scale(r.Top), scale(r.Width), scale(r.Height)});
-    client_ = {0, 0, scale(clientWidth_), scale(clientHeight_)};
-    FixClientSize();
+    FixClientSize(scale(clientWidth_), scale(clientHeight_));
 }
 
 bool TForm::CloseQuery() {

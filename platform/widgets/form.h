@@ -68,7 +68,7 @@ private:
     // The dots per inch of the display the window is on, as the layout counts them: 96 where the
     // window system scales the layout's pixels itself.
     int DisplayDpi() const;
-    void FixClientSize();
+    void FixClientSize(int width, int height);
     void ApplySettings(TComponent& component, const ObjectDescription& object);
     std::vector<NativeWidget> CreateComponents(const ObjectDescription& object, NativeWidget parent);
     void LayOut(int dpi);
@@ -87,7 +87,6 @@ private:
     int clientWidth_ = 0;
     int clientHeight_ = 0;
     int textHeight_ = 0;
-    TRect client_;  // the client area as laid out
 };
 
 }  // namespace tessary::widgets

@@ -89,6 +89,6 @@ int TForm::DisplayDpi() const { return 96; }
 
 void TForm::FitToDisplay(int dpi) { LayOut(dpi); }
 
-void TForm::FixClientSize() { window_->setFixedSize(client_.Width, client_.Height); }
+void TForm::FixClientSize(int width, int height) { window_->setFixedSize(width, height); }
 
 }  // namespace tessary::widgets

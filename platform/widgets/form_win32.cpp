@@ -147,8 +147,8 @@ int TForm::MeasuredTextHeight() const {
 
 int TForm::DisplayDpi() const { return static_cast<int>(DpiOf(window_->Handle)); }
 
-void TForm::FixClientSize() {
-    RECT frame{0, 0, client_.Width, client_.Height};
+void TForm::FixClientSize(int width, int height) {
+    RECT frame{0, 0, width, height};
     ::AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window_->Handle, GWL_STYLE)), FALSE,
                                static_cast<DWORD>(::GetWindowLongPtrW(window_->Handle, GWL_EXSTYLE)),
                                window_->FontDpi);

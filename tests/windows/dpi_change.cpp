@@ -7,6 +7,7 @@
 #include "form1.h"
 #include "group_box.h"
 #include "start_up.h"
+#include "win32_windows.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -24,14 +25,7 @@ void Show(const char* when) {
     const auto font = reinterpret_cast<HFONT>(::SendMessageW(checkBox, WM_GETFONT, 0, 0));
     LOGFONTW look{};
     ::GetObjectW(font, sizeof look, &look);
-    wchar_t caption[256] = {};
-    const int length = ::GetWindowTextW(checkBox, caption, 256);
-    const HDC dc = ::GetDC(checkBox);
-    const HGDIOBJ old = ::SelectObject(dc, font);
-    SIZE extent{};
-    ::GetTextExtentPoint32W(dc, caption, length, &extent);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(checkBox, dc);
+    const SIZE extent = tessary::widgets::TextExtent(checkBox, tessary::widgets::WindowText(checkBox));
     std::printf("%s client %ld %ld\n", when, client.right, client.bottom);
     std::printf("%s checkbox %d %d %d %d\n", when, box.Left, box.Top, box.Width, box.Height);
     std::printf("%s group %d %d\n", when, group.Width, group.Height);
