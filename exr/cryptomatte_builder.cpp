@@ -54,21 +54,30 @@ void Put(GrowingArray<std::uint8_t>& high, GrowingArray<std::uint8_t>& low, std:
 void CryptomatteBuilder::PutPixel(std::size_t index, const std::array<std::uint16_t, 3>& straight, std::uint16_t alpha) {
     ConversionState& s = state_;
     const std::size_t n = s.PixelCount();
-    for (int k = 0; k < 3; ++k) {
-        Put(s.StraightColour, s.StraightLow, k * n + index, straight[k]);
+    straight_[index] = straight;
+    for (int k = 0; k < 3; ++k)
         Put(s.Picture, s.LowBytes, k * n + index, static_cast<std::uint16_t>((std::uint32_t{straight[k]} * alpha + 32767U) / 65535U));
-    }
     Put(s.Picture, s.LowBytes, kMatteSlot * n + index, alpha);
 }
 
-std::array<std::uint16_t, 3> CryptomatteBuilder::Straight(std::size_t index) const {
-    const ConversionState& s = state_;
-    std::array<std::uint16_t, 3> colour{};
-    for (int k = 0; k < 3; ++k) {
-        const std::size_t at = k * s.PixelCount() + index;
-        colour[k] = static_cast<std::uint16_t>((s.StraightColour[at] << 8) | s.StraightLow[at]);
+std::array<std::uint16_t, 3> CryptomatteBuilder::Straight(std::size_t index) const { return straight_[index]; }
+
+// The picture keeps the straight colour only where it differs from its own: under soft alpha.
+void CryptomatteBuilder::KeepStraightColour() {
+    ConversionState& s = state_;
+    s.StraightKept = true;
+    s.Straight.Begin(s.Height());
+    std::size_t index = 0;
+    for (std::int32_t y = 0; y < s.Height(); ++y) {
+        for (std::int32_t x = 0; x < s.Width(); ++x, ++index) {
+            const std::array<std::uint16_t, 3>& straight = straight_[index];
+            if (straight[0] != s.Value16(kRedSlot, index) || straight[1] != s.Value16(kGreenSlot, index) ||
+                straight[2] != s.Value16(kBlueSlot, index))
+                s.Straight.Add(y, {x, straight});
+        }
     }
-    return colour;
+    s.Straight.End();
+    straight_ = {};
 }
 
 void CryptomatteBuilder::Begin(const FrameGeometry& frame, bool hasBeauty) {
@@ -83,13 +92,8 @@ void CryptomatteBuilder::Begin(const FrameGeometry& frame, bool hasBeauty) {
     s.LowBytesKept = true;
     s.LowBytes.EnsureCapacity(kPictureSlots * n);
     std::memset(s.LowBytes.Data(), 0, kPictureSlots * n);
-    // Every row keeps its straight colour: the beauty's is straight as it is read.
-    s.StraightKept = true;
-    s.StraightColour.EnsureCapacity(3 * n);
-    s.StraightLow.EnsureCapacity(3 * n);
-    std::memset(s.StraightColour.Data(), 0, 3 * n);
-    std::memset(s.StraightLow.Data(), 0, 3 * n);
-    s.StraightRows.assign(static_cast<std::size_t>(s.Height()), 1);
+    // The beauty's colour is straight as it is read: kept beside the picture until it is stacked.
+    straight_.assign(n, {});
     s.LinearColour = linear_;
     s.ObjectIds.EnsureCapacity(n);
     std::fill_n(s.ObjectIds.Data(), n, kNoLayer);
@@ -197,14 +201,14 @@ void CryptomatteBuilder::TakeCensus() {
     s.Shares.Index();
     for (std::size_t layer = 0; layer <= summary_.Ids.size(); ++layer) {
         s.Shares.ForEach(static_cast<std::uint16_t>(layer), 0, static_cast<std::uint32_t>(s.PixelCount()), [&](const LayerShare& share) {
-            s.Boxes[layer].Include(static_cast<std::int32_t>(share.Index / width), static_cast<std::int32_t>(share.Index % width));
+            s.Boxes.Of(static_cast<std::uint16_t>(layer)).Include(static_cast<std::int32_t>(share.Index / width), static_cast<std::int32_t>(share.Index % width));
         });
     }
-    s.Boxes[kNoLayer] = {};
+    s.Boxes.Forget(kNoLayer);
     s.IdPresent.assign(kIdCount, 0);
     s.ObjectIdList.clear();
     for (std::size_t layer = 0; layer <= summary_.Ids.size(); ++layer) {
-        if (s.Boxes[layer].Empty()) continue;
+        if (s.Boxes[static_cast<std::uint16_t>(layer)].Empty()) continue;
         s.IdPresent[layer] = 1;
         s.ObjectIdList.push_back(static_cast<std::uint16_t>(layer));
     }
@@ -228,6 +232,7 @@ void CryptomatteBuilder::Finish(const CryptomatteManifest& manifest) {
         summary_.Unlayered = true;
         pairs_ = {};
         pairsEnd_ = {};
+        straight_ = {};
         return;
     }
     const PixelRect held = state_.Frame.Held();
@@ -239,6 +244,7 @@ void CryptomatteBuilder::Finish(const CryptomatteManifest& manifest) {
             StackPixel(heldIndex, state_.RowOffset(y) + static_cast<std::size_t>(x), beauty);
     pairs_ = {};
     pairsEnd_ = {};
+    KeepStraightColour();
     TakeCensus();
     if (!depth_.empty()) TakeDepths();
 }

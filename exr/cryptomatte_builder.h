@@ -67,6 +67,7 @@ private:
     std::array<std::uint16_t, 3> Straight(std::size_t index) const;
     void OrderByCoverage(const CryptomatteManifest& manifest);
     void StackPixel(std::size_t heldIndex, std::size_t canvasIndex, bool beauty);
+    void KeepStraightColour();
     void TakeCensus();
     void TakeDepths();
 
@@ -80,6 +81,7 @@ private:
     std::unordered_map<std::uint32_t, double> totals_;  // coverage by ID
     std::unordered_map<std::uint32_t, std::uint16_t> layerOf_;
     std::vector<LayerCoverage> pixel_;
+    std::vector<std::array<std::uint16_t, 3>> straight_;  // by canvas pixel, until the picture keeps what differs
     std::vector<float> depth_;  // by held pixel, where rows come with depth: Z negated, the nearest the largest
 };
 

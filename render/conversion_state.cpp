@@ -5,6 +5,7 @@ namespace tessary {
 void ConversionState::BeginDecode(bool censusOnly) {
     LowBytesKept = StraightKept = LinearColour = HasObjectZero = false;
     Shares.Clear();
+    Straight.Begin(0);
     LayerNames.clear();
     LayerDepths.clear();
     Order = LayerOrder::Id;

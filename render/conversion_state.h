@@ -4,6 +4,7 @@
 #include "growing_array.h"
 #include "layer_shares.h"
 #include "object_boxes.h"
+#include "straight_pixels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,12 +60,9 @@ struct ConversionState {
     GrowingArray<std::uint8_t> LowBytes;
     bool LowBytesKept = false;
     GrowingArray<std::uint16_t> ObjectIds;     // W x H: the layer ID that holds each pixel whole
-    // The layers' straight colour beside the picture: red, green, blue divided by the matte, in
-    // the rows where the matte is soft somewhere (StraightRows); elsewhere the picture is
-    // straight already. Without StraightKept the layers show the picture's colour as it is.
-    GrowingArray<std::uint8_t> StraightColour;  // with StraightKept: 3 planes of W x H
-    GrowingArray<std::uint8_t> StraightLow;     // with StraightKept and LowBytesKept: their low bytes
-    std::vector<std::uint8_t> StraightRows;     // with StraightKept: 1 for each row divided
+    // The layers' straight colour where it differs from the picture (edges under a soft matte).
+    // Without StraightKept the layers show the picture's colour as it is.
+    StraightPixels Straight;
     bool StraightKept = false;
     bool LinearColour = false;                  // the colour is linear light, not sRGB
     FrameGeometry Frame;                       // the canvas and the pixels the file holds on it
@@ -102,19 +100,11 @@ struct ConversionState {
     // The low bytes of a colour or matte plane's row.
     std::uint8_t* LowPlane(int slot) { return LowBytes.Data() + slot * PixelCount(); }
     const std::uint8_t* LowRow(int slot, std::int32_t row) const { return LowBytes.Data() + slot * PixelCount() + RowOffset(row); }
-    // The colour a layer shows, slot red, green or blue: straight where it was divided.
-    const std::uint8_t* LayerColourRow(int slot, std::int32_t row) const {
-        return StraightRow(row) ? StraightColour.Data() + slot * PixelCount() + RowOffset(row) : PlaneRow(slot, row);
-    }
-    const std::uint8_t* LayerColourLowRow(int slot, std::int32_t row) const {
-        return StraightRow(row) ? StraightLow.Data() + slot * PixelCount() + RowOffset(row) : LowRow(slot, row);
-    }
     // One picture value in 16 bits: 8-bit values are v x 257.
     std::uint16_t Value16(int slot, std::size_t index) const {
         const std::uint8_t high = Plane(slot)[index];
         return static_cast<std::uint16_t>(LowBytesKept ? (high << 8) | LowBytes[slot * PixelCount() + index] : high * 257);
     }
-    bool StraightRow(std::int32_t row) const { return StraightKept && StraightRows[static_cast<std::size_t>(row)]; }
     std::size_t RowOffset(std::int32_t row) const { return static_cast<std::size_t>(row) * static_cast<std::size_t>(Width()); }
     const std::uint16_t* IdRow(std::int32_t row) const { return ObjectIds.Data() + RowOffset(row); }
 };

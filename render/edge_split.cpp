@@ -68,7 +68,7 @@ void FindSplitEdges(ConversionState& s, const EdgeChannels& e) {
             behindShare.Coverage = static_cast<std::uint16_t>(65535 - frontShare.Coverage);
             s.Shares.Add(frontShare);
             s.Shares.Add(behindShare);
-            s.Boxes[behind].Include(y, x);
+            s.Boxes.Of(behind).Include(y, x);
         }
     }
     s.Shares.Index();

@@ -20,7 +20,7 @@ void Extend(ObjectBox& box, std::int32_t row, std::int32_t first, std::int32_t l
 }  // namespace
 
 ObjectBoxes FindObjectBoxes(const std::uint16_t* ids, std::int32_t stride, const PixelRect& area) {
-    ObjectBoxes boxes(kIdCount);
+    ObjectBoxes boxes;
     const std::int32_t width = area.Right;
     for (std::int32_t row = area.Top; row < area.Bottom; ++row) {
         const std::uint16_t* line = ids + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride);
@@ -36,7 +36,7 @@ ObjectBoxes FindObjectBoxes(const std::uint16_t* ids, std::int32_t stride, const
                 if (word != four) break;
             }
             while (x < width && line[x] == id) ++x;
-            Extend(boxes[id], row, start, x - 1);
+            Extend(boxes.Of(id), row, start, x - 1);
             start = x;
         }
     }

@@ -31,8 +31,31 @@ struct ObjectBox {
 // Object IDs are 16-bit: the object channel of 3ds Max renders holds up to 65,535.
 constexpr int kIdCount = 65536;
 
-// One box per possible ID, indexed by the ID.
-using ObjectBoxes = std::vector<ObjectBox>;
+// The box of each ID, held up to the highest ID that has one: most renders use a few low IDs,
+// and a table of every possible ID would be a megabyte.
+class ObjectBoxes {
+public:
+    // The box of `id`: empty where it has none.
+    const ObjectBox& operator[](std::uint16_t id) const { return id < boxes_.size() ? boxes_[id] : kNone; }
+    // The box of `id`, to change.
+    ObjectBox& Of(std::uint16_t id) {
+        if (id >= boxes_.size()) boxes_.resize(id + std::size_t{1});
+        return boxes_[id];
+    }
+    // Leaves `id` without a box.
+    void Forget(std::uint16_t id) {
+        if (id < boxes_.size()) boxes_[id] = {};
+    }
+    bool operator==(const ObjectBoxes& other) const {
+        for (std::size_t id = 0; id < std::max(boxes_.size(), other.boxes_.size()); ++id)
+            if ((*this)[static_cast<std::uint16_t>(id)] != other[static_cast<std::uint16_t>(id)]) return false;
+        return true;
+    }
+
+private:
+    static constexpr ObjectBox kNone{};
+    std::vector<ObjectBox> boxes_;
+};
 
 // The boxes of all IDs in one pass over the pixels of `area` in a plane of object IDs, rows of
 // `stride` IDs, top row first. Takes the decoded plane only, so it does not depend on how it

@@ -16,18 +16,6 @@ std::uint16_t Divide(std::uint32_t colour, std::uint32_t matte) {
     return static_cast<std::uint16_t>(std::min<std::uint64_t>(65535, (std::uint64_t{colour} * 65535 + matte / 2) / matte));
 }
 
-// 8-bit colour and matte are v x 257 in 16 bits: every quotient's high byte, by matte then colour.
-using EightBitQuotients = std::array<std::array<std::uint8_t, 256>, 256>;
-const EightBitQuotients& QuotientTable() {
-    static const EightBitQuotients table = [] {
-        EightBitQuotients t{};
-        for (std::uint32_t m = 0; m < 256; ++m)
-            for (std::uint32_t c = 0; c < 256; ++c) t[m][c] = static_cast<std::uint8_t>(Divide(c * 257, m * 257) >> 8);
-        return t;
-    }();
-    return table;
-}
-
 // Whether a row's matte lies strictly between 0 and whole anywhere: only there does dividing
 // change the colour. Gathered rather than searched, so that the loop runs on whole vectors.
 bool HasSoftMatte(const std::uint8_t* high, const std::uint8_t* low, std::size_t width) {
@@ -44,78 +32,80 @@ bool HasSoftMatte(const std::uint8_t* high, const std::uint8_t* low, std::size_t
 
 namespace {
 
-// A row stored straight: its colour planes become the picture, premultiplied, rounded to nearest.
-void MultiplyRow(const std::array<std::uint8_t*, 3>& colour, const std::array<std::uint8_t*, 3>& colourLow,
-                 const std::uint8_t* matte, const std::uint8_t* matteLow, std::size_t width) {
-    for (std::size_t x = 0; x < width; ++x) {
-        if (!matteLow) {
-            for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) colour[slot][x] = static_cast<std::uint8_t>((colour[slot][x] * matte[x] + 127U) / 255U);
-            continue;
+// One pixel under a matte that is not whole, its colour and matte in 16 bits (8-bit values are
+// v x 257): whether its straight colour differs from the picture's, and the picture made
+// premultiplied where the file stored it straight.
+class PixelSeparation {
+public:
+    PixelSeparation(ConversionState& state, std::int32_t row, ColourStorage storage)
+        : s_(state), at_(state.RowOffset(row)), deep_(state.LowBytesKept), storage_(storage) {}
+
+    // Keeps the straight colour of column x in `pixel` and says whether it must be kept.
+    bool Separate(std::size_t x, std::uint32_t matte, StraightPixels::Pixel& pixel) const {
+        pixel.Column = static_cast<std::int32_t>(x);
+        for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) pixel.Colour[slot] = Colour16(slot, x);
+        if (storage_ == ColourStorage::Premultiplied) {
+            // Divided in 16 bits, so 8-bit output is the high byte of the 16-bit quotient.
+            for (std::uint16_t& value : pixel.Colour) value = Divide(value, matte);
+            return true;
         }
-        const std::uint32_t m = (matte[x] << 8) | matteLow[x];
-        for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) {
-            const std::uint32_t value = (((colour[slot][x] << 8) | colourLow[slot][x]) * m + 32767U) / 65535U;
-            colour[slot][x] = static_cast<std::uint8_t>(value >> 8);
-            colourLow[slot][x] = static_cast<std::uint8_t>(value);
-        }
+        for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) Multiply(slot, x, matte);
+        return pixel.Colour != std::array<std::uint16_t, 3>{};
     }
-}
+
+private:
+    std::uint16_t Colour16(int slot, std::size_t x) const {
+        const std::uint8_t high = s_.Plane(slot)[at_ + x];
+        return static_cast<std::uint16_t>(deep_ ? (high << 8) | s_.LowPlane(slot)[at_ + x] : high * 257U);
+    }
+    // The stored straight colour times the matte, rounded to nearest at the picture's depth.
+    void Multiply(int slot, std::size_t x, std::uint32_t matte) const {
+        std::uint8_t& high = s_.Plane(slot)[at_ + x];
+        if (!deep_) {
+            high = static_cast<std::uint8_t>((high * (matte / 257U) + 127U) / 255U);
+            return;
+        }
+        std::uint8_t& low = s_.LowPlane(slot)[at_ + x];
+        const std::uint32_t value = (((high << 8) | low) * matte + 32767U) / 65535U;
+        high = static_cast<std::uint8_t>(value >> 8);
+        low = static_cast<std::uint8_t>(value);
+    }
+
+    ConversionState& s_;
+    std::size_t at_;
+    bool deep_;
+    ColourStorage storage_;
+};
 
 }  // namespace
 
 void SeparateStraightColour(ConversionState& s, ColourStorage storage) {
-    const std::size_t n = s.PixelCount();
     const auto width = static_cast<std::size_t>(s.Width());
     const bool deep = s.LowBytesKept;
-    s.StraightColour.EnsureCapacity(3 * n);
-    if (deep) s.StraightLow.EnsureCapacity(3 * n);
-    s.StraightRows.assign(static_cast<std::size_t>(s.Height()), 0);
+    s.Straight.Begin(s.Height());
     s.StraightKept = true;
-    const EightBitQuotients& quotients = QuotientTable();
     for (std::int32_t y = 0; y < s.Height(); ++y) {
         const std::size_t at = s.RowOffset(y);
         const std::uint8_t* matte = s.Plane(kMatteSlot) + at;
         const std::uint8_t* matteLow = deep ? s.LowPlane(kMatteSlot) + at : nullptr;
         if (!HasSoftMatte(matte, matteLow, width)) continue;  // the stored row is straight already
-        s.StraightRows[static_cast<std::size_t>(y)] = 1;
-        // Copied whole, then divided only where the matte is soft: edges are few in a row.
-        std::array<std::uint8_t*, 3> colour{}, colourLow{};
-        std::array<std::uint8_t*, 3> straight{}, straightLow{};
-        for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) {
-            colour[slot] = s.Plane(slot) + at;
-            straight[slot] = s.StraightColour.Data() + slot * n + at;
-            std::memcpy(straight[slot], colour[slot], width);
-            if (!deep) continue;
-            colourLow[slot] = s.LowPlane(slot) + at;
-            straightLow[slot] = s.StraightLow.Data() + slot * n + at;
-            std::memcpy(straightLow[slot], colourLow[slot], width);
-        }
-        if (storage == ColourStorage::Straight) {
-            MultiplyRow(colour, colourLow, matte, matteLow, width);
-            continue;
-        }
-        if (!deep) {
-            std::uint8_t *__restrict red = straight[0], *__restrict green = straight[1], *__restrict blue = straight[2];
-            ForEachSoftSpan(matte, width, [&](std::size_t start, std::size_t end) {
-                for (std::size_t x = start; x < end; ++x) {
-                    const std::uint8_t m = matte[x];
-                    red[x] = quotients[m][colour[0][x]];
-                    green[x] = quotients[m][colour[1][x]];
-                    blue[x] = quotients[m][colour[2][x]];
-                }
-            });
-            continue;
-        }
-        for (std::size_t x = 0; x < width; ++x) {
-            const std::uint32_t m = (matte[x] << 8) | matteLow[x];
-            if (m == 0 || m == 65535) continue;
-            for (int slot = kRedSlot; slot <= kBlueSlot; ++slot) {
-                const std::uint16_t value = Divide((colour[slot][x] << 8) | colourLow[slot][x], m);
-                straight[slot][x] = static_cast<std::uint8_t>(value >> 8);
-                straightLow[slot][x] = static_cast<std::uint8_t>(value);
+        const PixelSeparation separation(s, y, storage);
+        const auto separate = [&](std::size_t start, std::size_t end) {
+            for (std::size_t x = start; x < end; ++x) {
+                const std::uint32_t m = deep ? (matte[x] << 8) | matteLow[x] : matte[x] * 257U;
+                // Premultiplied colour under a matte of 0 is kept as stored, as it is under a whole one.
+                if (m == 65535 || (m == 0 && storage == ColourStorage::Premultiplied)) continue;
+                StraightPixels::Pixel pixel{};
+                if (separation.Separate(x, m, pixel)) s.Straight.Add(y, pixel);
             }
-        }
+        };
+        // Edges are few in a row: an 8-bit premultiplied row is searched for them a vector at a time.
+        if (!deep && storage == ColourStorage::Premultiplied)
+            ForEachSoftSpan(matte, width, separate);
+        else
+            separate(0, width);
     }
+    s.Straight.End();
 }
 
 }  // namespace tessary

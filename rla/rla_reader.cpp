@@ -245,7 +245,7 @@ void RlaReader::TakeCensus() {
     s.IdPresent.assign(kIdCount, 0);
     s.ObjectIdList.clear();
     for (int id = 0; id < kIdCount; ++id) {
-        if (s.Census ? s.Census->Pixels[id] == 0 : s.Boxes[id].Empty()) continue;
+        if (s.Census ? s.Census->Pixels[id] == 0 : s.Boxes[static_cast<std::uint16_t>(id)].Empty()) continue;
         s.IdPresent[id] = 1;
         s.ObjectIdList.push_back(static_cast<std::uint16_t>(id));
     }

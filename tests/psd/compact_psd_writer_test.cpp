@@ -36,9 +36,9 @@ TEST_P(ObjectBoxesTest, EachIdGetsTheSmallestBoxAroundItsPixels) {
     for (int id = 0; id < kIdCount; ++id) {
         const auto want = c.boxes.find(id);
         if (want == c.boxes.end())
-            EXPECT_TRUE(boxes[id].Empty()) << "ID " << id;
+            EXPECT_TRUE(boxes[static_cast<std::uint16_t>(id)].Empty()) << "ID " << id;
         else
-            EXPECT_EQ(boxes[id], want->second) << "ID " << id;
+            EXPECT_EQ(boxes[static_cast<std::uint16_t>(id)], want->second) << "ID " << id;
     }
 }
 
@@ -65,10 +65,10 @@ TEST(ObjectBoxes, AgreeWithAPixelByPixelSearch) {
         if (random() % 6 == 0) id = static_cast<std::uint16_t>(random() % 40 * 1000);  // runs of random length
         v = id;
     }
-    ObjectBoxes want(kIdCount);
+    ObjectBoxes want;
     for (std::int32_t y = 0; y < kHeight; ++y)
         for (std::int32_t x = 0; x < kWidth; ++x) {
-            ObjectBox& box = want[ids[y * kWidth + x]];
+            ObjectBox& box = want.Of(ids[y * kWidth + x]);
             box = box.Empty() ? ObjectBox{y, x, y + 1, x + 1}
                               : ObjectBox{box.Top, std::min(box.Left, x), y + 1, std::max(box.Right, x + 1)};
         }

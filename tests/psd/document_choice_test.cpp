@@ -31,11 +31,11 @@ TEST_P(DocumentChoiceTest, FromTheComputedSizes) {
     s.LastColumn = c.width - 1;
     s.LastRow = c.height - 1;
     s.LastIdIndex = c.layers - 1;
-    s.Boxes.assign(kIdCount, ObjectBox{});
+    s.Boxes = {};
     for (std::int32_t k = 0; k < c.layers; ++k) {
         s.ObjectIdList.push_back(static_cast<std::uint16_t>(k));
         s.LayerNames.push_back(k == 0 ? "Background" : ObjectLayerName(k));
-        s.Boxes[static_cast<std::size_t>(k)] = k == 0 || c.box == 0 ? ObjectBox{0, 0, c.height, c.width} : ObjectBox{0, 0, c.box, c.box};
+        s.Boxes.Of(static_cast<std::uint16_t>(k)) = k == 0 || c.box == 0 ? ObjectBox{0, 0, c.height, c.width} : ObjectBox{0, 0, c.box, c.box};
     }
     PsdWriter standard(converter);
     CompactPsdWriter compact(converter);
