@@ -162,7 +162,7 @@ void BM_FindObjectBoxes(benchmark::State& state) {
     SilentLink link;
     auto converter = Loaded(link, File(3840, 2160, static_cast<int>(state.range(0)), Content::MostlyRuns));
     const ConversionState& s = converter->State;
-    for (auto _ : state) benchmark::DoNotOptimize(FindObjectBoxes(s.ObjectIds.Data(), s.Width(), s.Frame.Held()));
+    for (auto _ : state) benchmark::DoNotOptimize(FindObjectBoxes(s.Ids, s.Frame.Held()));
     state.SetItemsProcessed(state.iterations() * 3840 * 2160);
 }
 

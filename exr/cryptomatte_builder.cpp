@@ -95,8 +95,7 @@ void CryptomatteBuilder::Begin(const FrameGeometry& frame, bool hasBeauty) {
     // The beauty's colour is straight as it is read: kept beside the picture until it is stacked.
     straight_.assign(n, {});
     s.LinearColour = linear_;
-    s.ObjectIds.EnsureCapacity(n);
-    std::fill_n(s.ObjectIds.Data(), n, kNoLayer);
+    s.Ids.Begin(s.Width(), s.Height(), kNoLayer);
     hasBeauty_ = hasBeauty;
     beautySeen_ = false;
     pairs_.clear();
@@ -181,7 +180,7 @@ void CryptomatteBuilder::StackPixel(std::size_t heldIndex, std::size_t canvasInd
     }
     FitCoverages(pixel_, alpha);
     if (pixel_.size() == 1) {
-        state_.ObjectIds[canvasIndex] = pixel_[0].Layer;
+        idRow_[canvasIndex % idRow_.size()] = pixel_[0].Layer;
         return;
     }
     for (const LayerCoverage& layer : pixel_) {
@@ -196,7 +195,7 @@ void CryptomatteBuilder::StackPixel(std::size_t heldIndex, std::size_t canvasInd
 
 void CryptomatteBuilder::TakeCensus() {
     ConversionState& s = state_;
-    s.Boxes = FindObjectBoxes(s.ObjectIds.Data(), s.Width(), s.Frame.Held());
+    s.Boxes = FindObjectBoxes(s.Ids, s.Frame.Held());
     const std::size_t width = static_cast<std::size_t>(s.Width());
     s.Shares.Index();
     for (std::size_t layer = 0; layer <= summary_.Ids.size(); ++layer) {
@@ -239,9 +238,14 @@ void CryptomatteBuilder::Finish(const CryptomatteManifest& manifest) {
     const bool beauty = hasBeauty_ && beautySeen_;
     if (!beauty) summary_.Beauty.reset();
     std::size_t heldIndex = 0;
-    for (std::int32_t y = held.Top; y < held.Bottom; ++y)
+    idRow_.resize(static_cast<std::size_t>(state_.Width()));
+    for (std::int32_t y = held.Top; y < held.Bottom; ++y) {
+        std::fill(idRow_.begin(), idRow_.end(), kNoLayer);
         for (std::int32_t x = held.Left; x < held.Right; ++x, ++heldIndex)
             StackPixel(heldIndex, state_.RowOffset(y) + static_cast<std::size_t>(x), beauty);
+        state_.Ids.SetRow(y, idRow_.data());
+    }
+    state_.Ids.End();
     pairs_ = {};
     pairsEnd_ = {};
     KeepStraightColour();
@@ -255,9 +259,11 @@ void CryptomatteBuilder::TakeDepths() {
     const PixelRect held = s.Frame.Held();
     const auto width = static_cast<std::size_t>(held.Width());
     DepthTally tally;
+    std::vector<std::uint16_t> ids(width);
     for (std::int32_t y = held.Top; y < held.Bottom; ++y) {
         const std::size_t at = s.RowOffset(y) + static_cast<std::size_t>(held.Left);
-        tally.AddRow(s.ObjectIds.Data() + at, s.Plane(kMatteSlot) + at, s.LowPlane(kMatteSlot) + at,
+        s.Ids.ExpandRow(y, held.Left, held.Right, ids.data());
+        tally.AddRow(ids.data(), s.Plane(kMatteSlot) + at, s.LowPlane(kMatteSlot) + at,
                      depth_.data() + static_cast<std::size_t>(y - held.Top) * width, width);
     }
     s.LayerDepths = tally.Medians(s.ObjectIdList);

@@ -81,6 +81,7 @@ private:
     std::unordered_map<std::uint32_t, double> totals_;  // coverage by ID
     std::unordered_map<std::uint32_t, std::uint16_t> layerOf_;
     std::vector<LayerCoverage> pixel_;
+    std::vector<std::uint16_t> idRow_;  // the layer that holds each pixel of the row being stacked whole
     std::vector<std::array<std::uint16_t, 3>> straight_;  // by canvas pixel, until the picture keeps what differs
     std::vector<float> depth_;  // by held pixel, where rows come with depth: Z negated, the nearest the largest
 };

@@ -68,8 +68,8 @@ std::uint64_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerS
             // Only shares put pixels of other IDs into a layer; their transparency tells them.
             const bool shared = !converter_.State.Shares.Empty();
             if (shared) converter_.BuildLayerRowOf(SampleBytes, layer, row, 0, alpha_.data(), bounds.Left, bounds.Right);
-            ContinueColourUnderOthers(row_.data(), shared ? alpha_.data() : nullptr, converter_.State.IdRow(row) + bounds.Left,
-                                      layer.Id, columns, sampleBytes);
+            converter_.State.Ids.ExpandRow(row, bounds.Left, bounds.Right, ids_.data());
+            ContinueColourUnderOthers(row_.data(), shared ? alpha_.data() : nullptr, ids_.data(), layer.Id, columns, sampleBytes);
         }
         const std::uint32_t packed = WritePackedRow(file, row_.data(), columns * sampleBytes);
         PutRowCount(&rowCounts_[countBytes * k], packed, Format);
@@ -143,6 +143,7 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
     const std::size_t rowBytes = static_cast<std::size_t>(s.Width()) * static_cast<std::size_t>(SampleBytes);
     row_.resize(rowBytes);
     alpha_.resize(rowBytes);
+    ids_.resize(static_cast<std::size_t>(s.Width()));
     packed_.resize(PackBitsBound(rowBytes));
     rowCounts_.assign(FieldsOf(Format).RowCountBytes * static_cast<std::size_t>(s.Height()), 0);
     const MaterialGrouping grouping = s.Extras.HasMaterials ? GroupByMaterial(s) : MaterialGrouping{};

@@ -49,7 +49,7 @@ struct ExtraChannels {
 // layer holds each pixel and how much of it, and the census of the layers. In each plane row r,
 // column c is entry r * (LastColumn + 1) + c.
 //
-// A pixel that one layer holds whole has its layer ID in ObjectIds and the matte as its
+// A pixel that one layer holds whole has its layer ID in Ids and the matte as its
 // coverage; a pixel that several layers hold (a split edge, several Cryptomatte IDs) is in
 // Shares, one part per layer with its coverage and straight colour. Layers stack in the order of
 // ObjectIdList, the bottom first (OrderLayers).
@@ -59,7 +59,7 @@ struct ConversionState {
     GrowingArray<std::uint8_t> Picture;
     GrowingArray<std::uint8_t> LowBytes;
     bool LowBytesKept = false;
-    GrowingArray<std::uint16_t> ObjectIds;     // W x H: the layer ID that holds each pixel whole
+    IdRuns Ids;                                // the layer ID that holds each pixel whole
     // The layers' straight colour where it differs from the picture (edges under a soft matte).
     // Without StraightKept the layers show the picture's colour as it is.
     StraightPixels Straight;
@@ -106,7 +106,6 @@ struct ConversionState {
         return static_cast<std::uint16_t>(LowBytesKept ? (high << 8) | LowBytes[slot * PixelCount() + index] : high * 257);
     }
     std::size_t RowOffset(std::int32_t row) const { return static_cast<std::size_t>(row) * static_cast<std::size_t>(Width()); }
-    const std::uint16_t* IdRow(std::int32_t row) const { return ObjectIds.Data() + RowOffset(row); }
 };
 
 }  // namespace tessary

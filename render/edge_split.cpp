@@ -24,7 +24,7 @@ std::int64_t BehindNeighbour(const ConversionState& s, const EdgeChannels& e, st
             const std::int32_t nx = x + dx, ny = y + dy;
             if ((dx == 0 && dy == 0) || nx < held.Left || nx >= held.Right || ny < held.Top || ny >= held.Bottom) continue;
             const std::size_t at = static_cast<std::size_t>(ny) * width + static_cast<std::size_t>(nx);
-            if (s.ObjectIds[at] == s.ObjectIds[i] || (depth && !(s.Extras.Depth[at] < s.Extras.Depth[i]))) continue;
+            if (s.Ids.At(ny, nx) == s.Ids.At(y, x) || (depth && !(s.Extras.Depth[at] < s.Extras.Depth[i]))) continue;
             double distance = 0;
             for (int k = 0; k < 3; ++k) {
                 const double d = s.Value16(kRedSlot + k, at) - e.Behind[static_cast<std::size_t>(k) * n + i] * 257.0;
@@ -52,8 +52,9 @@ void FindSplitEdges(ConversionState& s, const EdgeChannels& e) {
             if (coverage == 0 || coverage == 255 || s.Value16(kMatteSlot, i) != 65535) continue;
             const std::int64_t neighbour = BehindNeighbour(s, e, x, y, held);
             if (neighbour < 0) continue;
-            const std::uint16_t front = s.ObjectIds[i];
-            const std::uint16_t behind = s.ObjectIds[static_cast<std::size_t>(neighbour)];
+            const std::uint16_t front = s.Ids.At(y, x);
+            const auto behindAt = static_cast<std::size_t>(neighbour);
+            const std::uint16_t behind = s.Ids.At(static_cast<std::int32_t>(behindAt / width), static_cast<std::int32_t>(behindAt % width));
             LayerShare frontShare{static_cast<std::uint32_t>(i), front};
             LayerShare behindShare{static_cast<std::uint32_t>(i), behind};
             const double c = coverage / 255.0;

@@ -8,11 +8,12 @@ namespace {
 // The most coverage in 16 bits, by layer ID, of the pixels each layer holds whole or in part.
 std::vector<std::uint16_t> MostCoverage(const ConversionState& s) {
     std::vector<std::uint16_t> most(kIdCount, 0);
-    const std::uint16_t* ids = s.ObjectIds.Data();
-    for (std::size_t i = 0; i < s.PixelCount(); ++i) {
-        std::uint16_t& m = most[ids[i]];
-        m = std::max(m, s.Value16(kMatteSlot, i));
-    }
+    for (std::int32_t row = 0; row < s.Height(); ++row)
+        s.Ids.ForEachRun(row, 0, s.Width(), [&](std::int32_t start, std::int32_t end, std::uint16_t id) {
+            std::uint16_t& m = most[id];
+            for (std::size_t i = s.RowOffset(row) + static_cast<std::size_t>(start); i < s.RowOffset(row) + static_cast<std::size_t>(end); ++i)
+                m = std::max(m, s.Value16(kMatteSlot, i));
+        });
     for (const std::uint16_t id : s.ObjectIdList)
         s.Shares.ForEach(id, 0, static_cast<std::uint32_t>(s.PixelCount()),
                          [&](const LayerShare& share) { most[id] = std::max(most[id], share.Coverage); });

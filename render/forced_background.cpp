@@ -54,12 +54,12 @@ void Converter::ForcedBackgroundRow(std::int32_t row, int channel, std::uint8_t*
     // opaque, as the option has always made it.
     if (!s.StraightKept) return;
     const std::uint8_t* matte = s.PlaneRow(kMatteSlot, row) + left;
-    const std::uint16_t* ids = s.IdRow(row) + left;
+    IdRuns::Cursor ids(s.Ids, row);
     StraightCursor straight(s, row, left, right);
     ForEachSoftSpan(matte, columns, [&](std::size_t start, std::size_t end) {
         for (std::size_t x = start; x < end; ++x) {
             const int m = matte[x];
-            if (ids[x] == 0 || m == 0 || m == 255) continue;
+            if (m == 0 || m == 255 || ids.At(left + static_cast<std::int32_t>(x)) == 0) continue;
             const std::uint16_t* kept = straight.At(x, slot);
             const int colour = kept ? *kept >> 8 : picture[x];
             const int fill = (picture[x] * 255 - colour * m) * 2 / (255 - m);  // twice the quotient, to round it
@@ -83,14 +83,14 @@ void Converter::ForcedBackgroundRow16(std::int32_t row, int channel, std::uint8_
     const std::uint8_t* low = s.LowRow(slot, row) + left;
     const std::uint8_t* matteHigh = s.PlaneRow(kMatteSlot, row) + left;
     const std::uint8_t* matteLow = s.LowRow(kMatteSlot, row) + left;
-    const std::uint16_t* ids = s.IdRow(row) + left;
+    IdRuns::Cursor ids(s.Ids, row);
     const bool fill = s.StraightKept;
     StraightCursor straight(s, row, left, right);
     for (std::size_t x = 0; x < columns; ++x) {
         const std::uint32_t picture = (high[x] << 8) | low[x];
         std::uint32_t value = picture;
         const std::uint32_t m = (matteHigh[x] << 8) | matteLow[x];
-        if (fill && ids[x] != 0 && m != 0 && m != 65535) {
+        if (fill && m != 0 && m != 65535 && ids.At(left + static_cast<std::int32_t>(x)) != 0) {
             const std::uint16_t* kept = straight.At(x, slot);
             const double colour = kept ? *kept : picture;
             value = static_cast<std::uint32_t>(std::lround(BackgroundUnder(picture, colour * m / 65535.0, m / 65535.0, 65535.0)));

@@ -43,9 +43,11 @@ std::vector<float> DepthTally::Medians(const std::vector<std::uint16_t>& ids) {
 std::vector<float> LayerDepthsOf(const ConversionState& s) {
     DepthTally tally;
     const PixelRect held = s.Frame.Held();
+    std::vector<std::uint16_t> ids(static_cast<std::size_t>(held.Width()));
     for (std::int32_t y = held.Top; y < held.Bottom; ++y) {
         const std::size_t at = s.RowOffset(y) + static_cast<std::size_t>(held.Left);
-        tally.AddRow(s.ObjectIds.Data() + at, s.Plane(kMatteSlot) + at, s.LowBytesKept ? s.LowBytes.Data() + kMatteSlot * s.PixelCount() + at : nullptr,
+        s.Ids.ExpandRow(y, held.Left, held.Right, ids.data());
+        tally.AddRow(ids.data(), s.Plane(kMatteSlot) + at, s.LowBytesKept ? s.LowBytes.Data() + kMatteSlot * s.PixelCount() + at : nullptr,
                      s.Extras.Depth.Data() + at, static_cast<std::size_t>(held.Width()));
     }
     return tally.Medians(s.ObjectIdList);

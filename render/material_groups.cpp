@@ -10,9 +10,11 @@ constexpr int kMaterials = 256;  // the channel is one byte; 3ds Max uses 0 to 1
 MaterialTally TallyPlanes(const ConversionState& s) {
     MaterialTally tally;
     const PixelRect held = s.Frame.Held();
+    std::vector<std::uint16_t> ids(static_cast<std::size_t>(held.Width()));
     for (std::int32_t y = held.Top; y < held.Bottom; ++y) {
         const std::size_t at = s.RowOffset(y) + static_cast<std::size_t>(held.Left);
-        TallyMaterialRow(s.ObjectIds.Data() + at, s.Extras.Materials.Data() + at, static_cast<std::size_t>(held.Width()), tally);
+        s.Ids.ExpandRow(y, held.Left, held.Right, ids.data());
+        TallyMaterialRow(ids.data(), s.Extras.Materials.Data() + at, ids.size(), tally);
     }
     return tally;
 }

@@ -1,8 +1,6 @@
 #include "object_boxes.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <cstring>
 
 namespace tessary {
 
@@ -19,27 +17,12 @@ void Extend(ObjectBox& box, std::int32_t row, std::int32_t first, std::int32_t l
 }
 }  // namespace
 
-ObjectBoxes FindObjectBoxes(const std::uint16_t* ids, std::int32_t stride, const PixelRect& area) {
+ObjectBoxes FindObjectBoxes(const IdRuns& ids, const PixelRect& area) {
     ObjectBoxes boxes;
-    const std::int32_t width = area.Right;
-    for (std::int32_t row = area.Top; row < area.Bottom; ++row) {
-        const std::uint16_t* line = ids + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride);
-        // Objects come in runs along a row, so a box changes only where a run ends. A run is
-        // crossed four IDs at a time while they all equal its first.
-        std::int32_t start = area.Left;
-        while (start < width) {
-            const std::uint16_t id = line[start];
-            const std::uint64_t four = 0x0001000100010001ULL * id;
-            std::int32_t x = start + 1;
-            for (std::uint64_t word; x + 4 <= width; x += 4) {
-                std::memcpy(&word, line + x, sizeof word);
-                if (word != four) break;
-            }
-            while (x < width && line[x] == id) ++x;
-            Extend(boxes.Of(id), row, start, x - 1);
-            start = x;
-        }
-    }
+    for (std::int32_t row = area.Top; row < area.Bottom; ++row)
+        ids.ForEachRun(row, area.Left, area.Right, [&](std::int32_t start, std::int32_t end, std::uint16_t id) {
+            if (start < end) Extend(boxes.Of(id), row, start, end - 1);
+        });
     return boxes;
 }
 

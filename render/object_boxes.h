@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame_geometry.h"
+#include "id_runs.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -57,9 +58,8 @@ private:
     std::vector<ObjectBox> boxes_;
 };
 
-// The boxes of all IDs in one pass over the pixels of `area` in a plane of object IDs, rows of
-// `stride` IDs, top row first. Takes the decoded plane only, so it does not depend on how it
-// was decoded.
-ObjectBoxes FindObjectBoxes(const std::uint16_t* ids, std::int32_t stride, const PixelRect& area);
+// The boxes of all IDs from their runs in `area`. Takes the decoded IDs only, so it does not
+// depend on how they were decoded.
+ObjectBoxes FindObjectBoxes(const IdRuns& ids, const PixelRect& area);
 
 }  // namespace tessary

@@ -111,14 +111,14 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
     s.LowBytesKept = !census && (options_.KeepLowBytes || (options_.Unpremultiply && plan.Deep && !layout.Straight));
     if (!census) {
         s.Picture.EnsureCapacity(kPictureSlots * s.PixelCount());
-        s.ObjectIds.EnsureCapacity(s.PixelCount());
+        s.Ids.Begin(s.Width(), s.Height(), 0);
+        idRow_.assign(static_cast<std::size_t>(s.Width()), 0);
         if (s.LowBytesKept) s.LowBytes.EnsureCapacity((kMatteSlot + 1) * s.PixelCount());
     }
     // Canvas pixels the file does not hold are transparent black in every layer.
     if (!census && held != s.Frame.Canvas) {
         std::memset(s.Picture.Data(), 0, kPictureSlots * s.PixelCount());
         if (s.LowBytesKept) std::memset(s.LowBytes.Data(), 0, (kMatteSlot + 1) * s.PixelCount());
-        std::fill_n(s.ObjectIds.Data(), s.PixelCount(), std::uint16_t{0});
     }
     PrepareExtras(s.Extras, extras, census ? 0 : s.PixelCount(), held == s.Frame.Canvas);
     PrepareEdges(extras.Edges, census ? 0 : s.PixelCount(), held == s.Frame.Canvas);
@@ -169,7 +169,7 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
                 // The six-block reading's last two blocks, which only give the IDs.
                 for (int b = kExtraRow; b < kFirstSpareRow; ++b) row.Bytes[b] = BlockRow(b);
             }
-            row.Ids = s.ObjectIds.Data() + at;
+            row.Ids = idRow_.data() + held.Left;
             ExtraChannels& e = s.Extras;
             const bool edges = source_.EdgesSplit;
             row.Coverage = edges ? edges_.Coverage.Data() + at : nullptr;
@@ -178,9 +178,11 @@ void RlaReader::DecodeLayout(const RlaLayout& layout) {
             row.Materials = e.HasMaterials ? e.Materials.Data() + at : nullptr;
             ReadPos = rowOffsets_[dataHeight - 1 - RowIndex];
             DecodePlannedRow(plan, row, dataWidth);
+            s.Ids.SetRow(canvasRow, idRow_.data());
         }
         ShowRowProgress(dataHeight);
     }
+    if (!census) s.Ids.End();
 }
 
 // Every record of the row in order, each ending where its stated length says (bytes after the

@@ -203,7 +203,8 @@ void RlaReader::DecodeSixBlocks() {
     ReadRowOffsets();
     if (s.Census) return CountSixBlocks();
     s.Picture.EnsureCapacity(kPictureSlots * s.PixelCount());
-    s.ObjectIds.EnsureCapacity(s.PixelCount());
+    s.Ids.Begin(s.Width(), s.Height(), 0);
+    idRow_.resize(static_cast<std::size_t>(width));
     blockRows_.EnsureCapacity((kFirstSpareRow - kExtraRow) * static_cast<std::size_t>(width));
     s.LowBytesKept = options_.KeepLowBytes;
     if (s.LowBytesKept) s.LowBytes.EnsureCapacity((kMatteSlot + 1) * s.PixelCount());
@@ -212,9 +213,11 @@ void RlaReader::DecodeSixBlocks() {
         RowStart = static_cast<std::size_t>(width) * static_cast<std::size_t>(RowIndex);
         ReadPos = rowOffsets_[s.LastRow - RowIndex];
         for (int slot = 0; slot < kFirstSpareRow; ++slot) DecodeChannel(slot);
-        std::copy_n(BlockRow(kObjectIdRow), width, s.ObjectIds.Data() + RowStart);
+        std::copy_n(BlockRow(kObjectIdRow), width, idRow_.data());
+        s.Ids.SetRow(RowIndex, idRow_.data());
         ShowRowProgress(s.LastRow + 1);
     }
+    s.Ids.End();
     // One byte a channel: 16 bits are v x 257, the low byte the same as the high.
     if (s.LowBytesKept) std::memcpy(s.LowBytes.Data(), s.Plane(kRedSlot), (kMatteSlot + 1) * s.PixelCount());
 }
@@ -241,7 +244,7 @@ void RlaReader::CountSixBlocks() {
 // file that holds no pixel of its frame still gives one layer, empty.
 void RlaReader::TakeCensus() {
     ConversionState& s = image_;
-    if (!s.Census) s.Boxes = FindObjectBoxes(s.ObjectIds.Data(), s.Width(), s.Frame.Held());
+    if (!s.Census) s.Boxes = FindObjectBoxes(s.Ids, s.Frame.Held());
     s.IdPresent.assign(kIdCount, 0);
     s.ObjectIdList.clear();
     for (int id = 0; id < kIdCount; ++id) {

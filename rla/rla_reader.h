@@ -94,6 +94,8 @@ private:
     GrowingArray<std::uint8_t> spareRows_;
     GrowingArray<std::uint8_t> blockRows_;  // the extra and object ID blocks of the row being read
     std::uint8_t* BlockRow(int block);
+    // The IDs of the canvas row being read, before they become runs; 0 where the file holds none.
+    std::vector<std::uint16_t> idRow_;
     // A census-only decode's rows: IDs, depth and materials of the held columns.
     GrowingArray<std::uint16_t> censusIds_;
     GrowingArray<float> censusDepth_;

@@ -15,10 +15,7 @@ void* AllocateLarge(std::size_t bytes) noexcept {
     if (bytes > SIZE_MAX - kHugePage) return nullptr;
     const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void* memory = std::aligned_alloc(kHugePage, rounded);
-    // Only the whole huge pages: a huge page under the store's last bytes would be resident whole
-    // (up to 2 MiB a store) for a few 4 KiB pages' worth of data. Only advice: ignored where
-    // unsupported.
-    if (memory) ::madvise(memory, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+    if (memory) ::madvise(memory, rounded, MADV_HUGEPAGE);  // only advice: ignored where unsupported
     return memory;
 }
 

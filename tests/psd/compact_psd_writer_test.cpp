@@ -27,12 +27,21 @@ struct BoxCase {
     std::map<int, ObjectBox> boxes;         // every other ID has no pixel
 };
 
+IdRuns RunsOf(const std::vector<std::uint16_t>& ids, std::int32_t width) {
+    const auto height = static_cast<std::int32_t>(ids.size()) / width;
+    IdRuns runs;
+    runs.Begin(width, height, 0);
+    for (std::int32_t y = 0; y < height; ++y) runs.SetRow(y, ids.data() + y * width);
+    runs.End();
+    return runs;
+}
+
 class ObjectBoxesTest : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(ObjectBoxesTest, EachIdGetsTheSmallestBoxAroundItsPixels) {
     const BoxCase& c = GetParam();
     const auto height = static_cast<std::int32_t>(c.ids.size()) / c.width;
-    const ObjectBoxes boxes = FindObjectBoxes(c.ids.data(), c.width, PixelRect{0, 0, c.width, height});
+    const ObjectBoxes boxes = FindObjectBoxes(RunsOf(c.ids, c.width), PixelRect{0, 0, c.width, height});
     for (int id = 0; id < kIdCount; ++id) {
         const auto want = c.boxes.find(id);
         if (want == c.boxes.end())
@@ -72,7 +81,7 @@ TEST(ObjectBoxes, AgreeWithAPixelByPixelSearch) {
             box = box.Empty() ? ObjectBox{y, x, y + 1, x + 1}
                               : ObjectBox{box.Top, std::min(box.Left, x), y + 1, std::max(box.Right, x + 1)};
         }
-    EXPECT_EQ(FindObjectBoxes(ids.data(), kWidth, PixelRect{0, 0, kWidth, kHeight}), want);
+    EXPECT_EQ(FindObjectBoxes(RunsOf(ids, kWidth), PixelRect{0, 0, kWidth, kHeight}), want);
 }
 
 TEST(CroppedLayerRow, IsThatPartOfTheWholeRow) {
