@@ -6,6 +6,7 @@
 #include "progress.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 namespace tessary {
@@ -20,22 +21,37 @@ constexpr std::uint8_t kRawCompressionWord[2] = {0x00, 0x00};  // a group's reco
 // even those with a matte of 0, and the edge pixels it shares (where `alpha`, when given, is not
 // 0) keep their colour. Values are `sampleBytes` bytes, big-endian: a 16-bit value continues as
 // its high byte twice, since PackBits finds runs of bytes.
-void ContinueColourUnderOthers(std::uint8_t* row, const std::uint8_t* alpha, const std::uint16_t* ids, std::uint16_t id,
-                               std::size_t width, std::size_t sampleBytes) {
-    const auto own = [&](std::size_t i) {
-        return ids[i] == id || (alpha && std::any_of(alpha + i * sampleBytes, alpha + (i + 1) * sampleBytes,
-                                                     [](std::uint8_t byte) { return byte != 0; }));
+void ContinueColourUnderOthers(std::uint8_t* row, const std::uint8_t* alpha, const IdRuns& ids, std::int32_t y,
+                               std::int32_t left, std::int32_t right, std::uint16_t id, std::size_t sampleBytes) {
+    const auto value = [&](std::int32_t x) { return row + static_cast<std::size_t>(x - left) * sampleBytes; };
+    const auto shared = [&](std::int32_t x) {
+        const std::uint8_t* a = alpha + static_cast<std::size_t>(x - left) * sampleBytes;
+        return std::any_of(a, a + sampleBytes, [](std::uint8_t byte) { return byte != 0; });
     };
-    std::size_t x = 0;
-    while (x < width && !own(x)) ++x;
-    if (x == width) return;
-    std::uint8_t previous = row[x * sampleBytes];
-    for (std::size_t i = 0; i < width; ++i) {
-        if (own(i))
-            previous = row[i * sampleBytes];
-        else
-            std::fill_n(row + i * sampleBytes, sampleBytes, previous);
-    }
+    // Before the layer's first pixel, its colour.
+    std::int32_t first = right;
+    ids.ForEachRun(y, left, right, [&](std::int32_t start, std::int32_t end, std::uint16_t runId) {
+        if (first < right) return;
+        if (runId == id) first = start;
+        for (std::int32_t x = start; alpha && x < end && first == right; ++x)
+            if (shared(x)) first = x;
+    });
+    if (first == right) return;
+    std::uint8_t previous = *value(first);
+    ids.ForEachRun(y, left, right, [&](std::int32_t start, std::int32_t end, std::uint16_t runId) {
+        if (runId == id) {
+            previous = *value(end - 1);
+        } else if (!alpha) {
+            std::memset(value(start), previous, static_cast<std::size_t>(end - start) * sampleBytes);
+        } else {
+            for (std::int32_t x = start; x < end; ++x) {
+                if (shared(x))
+                    previous = *value(x);
+                else
+                    std::fill_n(value(x), sampleBytes, previous);
+            }
+        }
+    });
 }
 
 }  // namespace
@@ -68,8 +84,8 @@ std::uint64_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerS
             // Only shares put pixels of other IDs into a layer; their transparency tells them.
             const bool shared = !converter_.State.Shares.Empty();
             if (shared) converter_.BuildLayerRowOf(SampleBytes, layer, row, 0, alpha_.data(), bounds.Left, bounds.Right);
-            converter_.State.Ids.ExpandRow(row, bounds.Left, bounds.Right, ids_.data());
-            ContinueColourUnderOthers(row_.data(), shared ? alpha_.data() : nullptr, ids_.data(), layer.Id, columns, sampleBytes);
+            ContinueColourUnderOthers(row_.data(), shared ? alpha_.data() : nullptr, converter_.State.Ids, row, bounds.Left,
+                                      bounds.Right, layer.Id, sampleBytes);
         }
         const std::uint32_t packed = WritePackedRow(file, row_.data(), columns * sampleBytes);
         PutRowCount(&rowCounts_[countBytes * k], packed, Format);
@@ -143,7 +159,6 @@ void CompactPsdWriter::WritePsd(const std::string& path) {
     const std::size_t rowBytes = static_cast<std::size_t>(s.Width()) * static_cast<std::size_t>(SampleBytes);
     row_.resize(rowBytes);
     alpha_.resize(rowBytes);
-    ids_.resize(static_cast<std::size_t>(s.Width()));
     packed_.resize(PackBitsBound(rowBytes));
     rowCounts_.assign(FieldsOf(Format).RowCountBytes * static_cast<std::size_t>(s.Height()), 0);
     const MaterialGrouping grouping = s.Extras.HasMaterials ? GroupByMaterial(s) : MaterialGrouping{};

@@ -53,7 +53,6 @@ private:
     std::vector<std::uint8_t> rowCounts_;  // byte counts of the rows being written
     std::vector<std::uint8_t> row_;        // one channel row before encoding
     std::vector<std::uint8_t> alpha_;      // the same row's transparency, which tells the layer's pixels
-    std::vector<std::uint16_t> ids_;       // the same row's IDs
     std::vector<std::uint8_t> packed_;     // one encoded row
 };
 
