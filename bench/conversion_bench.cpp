@@ -157,7 +157,7 @@ void BM_WritePsd(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 
-// The boxes of all objects of a 3840 x 2160 frame: one pass over its ID plane.
+// The boxes of all objects of a 3840 x 2160 frame: one pass over its ID runs.
 void BM_FindObjectBoxes(benchmark::State& state) {
     SilentLink link;
     auto converter = Loaded(link, File(3840, 2160, static_cast<int>(state.range(0)), Content::MostlyRuns));

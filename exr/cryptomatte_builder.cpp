@@ -253,7 +253,7 @@ void CryptomatteBuilder::Finish(const CryptomatteManifest& manifest) {
     if (!depth_.empty()) TakeDepths();
 }
 
-// The median depth of the pixels each layer covers whole, from the ID plane and the alpha.
+// The median depth of the pixels each layer covers whole, from the ID runs and the alpha.
 void CryptomatteBuilder::TakeDepths() {
     ConversionState& s = state_;
     const PixelRect held = s.Frame.Held();

@@ -12,7 +12,7 @@
 
 namespace tessary {
 
-// Pixels of no layer in the ID plane of a Cryptomatte image: empty, or held by several layers
+// Pixels of no layer in the ID runs of a Cryptomatte image: empty, or held by several layers
 // through LayerShares. Layer IDs stay below it, since a PSD holds far fewer layers.
 constexpr std::uint16_t kNoLayer = 0xFFFF;
 
@@ -40,7 +40,7 @@ struct CryptomatteRow {
 };
 
 // Fills a conversion state from a Cryptomatte image's rows, so that the PSD writers see one
-// layer per ID: pixels that one layer holds whole go to the ID plane, those that several
+// layer per ID: pixels that one layer holds whole go to the ID runs, those that several
 // layers share to LayerShares with their coverage, which the stacking rule turns into transparency.
 class CryptomatteBuilder {
 public:

@@ -22,7 +22,8 @@ constexpr std::uint8_t kRawCompressionWord[2] = {0x00, 0x00};  // a group's reco
 // 0) keep their colour. Values are `sampleBytes` bytes, big-endian: a 16-bit value continues as
 // its high byte twice, since PackBits finds runs of bytes.
 void ContinueColourUnderOthers(std::uint8_t* row, const std::uint8_t* alpha, const IdRuns& ids, std::int32_t y,
-                               std::int32_t left, std::int32_t right, std::uint16_t id, std::size_t sampleBytes) {
+                               std::int32_t left, std::int32_t right, std::uint16_t id, std::size_t sampleBytes,
+                               std::size_t* hint) {
     const auto value = [&](std::int32_t x) { return row + static_cast<std::size_t>(x - left) * sampleBytes; };
     const auto shared = [&](std::int32_t x) {
         const std::uint8_t* a = alpha + static_cast<std::size_t>(x - left) * sampleBytes;
@@ -35,7 +36,7 @@ void ContinueColourUnderOthers(std::uint8_t* row, const std::uint8_t* alpha, con
         if (runId == id) first = start;
         for (std::int32_t x = start; alpha && x < end && first == right; ++x)
             if (shared(x)) first = x;
-    });
+    }, hint);
     if (first == right) return;
     std::uint8_t previous = *value(first);
     ids.ForEachRun(y, left, right, [&](std::int32_t start, std::int32_t end, std::uint16_t runId) {
@@ -51,7 +52,7 @@ void ContinueColourUnderOthers(std::uint8_t* row, const std::uint8_t* alpha, con
                     std::fill_n(value(x), sampleBytes, previous);
             }
         }
-    });
+    }, hint);
 }
 
 }  // namespace
@@ -85,7 +86,7 @@ std::uint64_t CompactPsdWriter::WriteLayerChannel(OutputFile& file, const LayerS
             const bool shared = !converter_.State.Shares.Empty();
             if (shared) converter_.BuildLayerRowOf(SampleBytes, layer, row, 0, alpha_.data(), bounds.Left, bounds.Right);
             ContinueColourUnderOthers(row_.data(), shared ? alpha_.data() : nullptr, converter_.State.Ids, row, bounds.Left,
-                                      bounds.Right, layer.Id, sampleBytes);
+                                      bounds.Right, layer.Id, sampleBytes, &layer.Found.Run);
         }
         const std::uint32_t packed = WritePackedRow(file, row_.data(), columns * sampleBytes);
         PutRowCount(&rowCounts_[countBytes * k], packed, Format);

@@ -13,6 +13,12 @@ namespace tessary {
 struct LayerSelection {
     std::uint16_t Id = 0;
     bool Forced = false;
+    // Where its last row's runs and straight pixels were found in their row: a layer's rows are
+    // built one after another, and the next row's are most often at the same places.
+    struct RowsFound {
+        std::size_t Run = 0, Straight = 0;
+    };
+    mutable RowsFound Found;
 };
 
 // One conversion: the input file, the decoded picture, the layer builder. It reports to its

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -38,6 +39,33 @@ private:
     };
     std::unique_ptr<T[], Free> data_;
     std::size_t capacity_ = 0;
+};
+
+// A list in the same memory as GrowingArray, which keeps what it holds as it grows: lists as
+// large as an image (runs, edge pixels) take huge pages too, rather than faulting in 4 KiB pages
+// one by one.
+template <typename T>
+class AppendingArray {
+public:
+    void Clear() { size_ = 0; }
+    void Reserve(std::size_t count) {
+        if (count <= store_.Capacity()) return;
+        GrowingArray<T> larger;
+        larger.EnsureCapacity(count);
+        if (size_ > 0) std::memcpy(larger.Data(), store_.Data(), size_ * sizeof(T));
+        store_ = std::move(larger);
+    }
+    void PushBack(const T& value) {
+        if (size_ == store_.Capacity()) Reserve(size_ < 64 ? 64 : 2 * size_);
+        store_[size_++] = value;
+    }
+    std::size_t Size() const { return size_; }
+    std::size_t Capacity() const { return store_.Capacity(); }
+    const T* Data() const { return store_.Data(); }
+
+private:
+    GrowingArray<T> store_;
+    std::size_t size_ = 0;
 };
 
 }  // namespace tessary

@@ -6,7 +6,7 @@
 namespace tessary {
 
 void IdRuns::Begin(std::int32_t width, std::int32_t rows, std::uint16_t fill) {
-    runs_.clear();
+    runs_.Clear();
     rowStarts_.assign(static_cast<std::size_t>(rows) + 1, 0);
     width_ = width;
     nextRow_ = 0;
@@ -15,14 +15,19 @@ void IdRuns::Begin(std::int32_t width, std::int32_t rows, std::uint16_t fill) {
 
 void IdRuns::FillRowsBefore(std::int32_t row) {
     for (; nextRow_ < row; ++nextRow_) {
-        rowStarts_[static_cast<std::size_t>(nextRow_)] = runs_.size();
-        runs_.push_back({width_, fill_});
+        rowStarts_[static_cast<std::size_t>(nextRow_)] = runs_.Size();
+        runs_.PushBack({width_, fill_});
     }
 }
 
 void IdRuns::SetRow(std::int32_t row, const std::uint16_t* ids) {
     FillRowsBefore(row);
-    rowStarts_[static_cast<std::size_t>(row)] = runs_.size();
+    rowStarts_[static_cast<std::size_t>(row)] = runs_.Size();
+    // Room for the rows to come as many runs as the rows so far had: grown by doubling, a store
+    // of millions of runs would copy itself into fresh pages again and again.
+    const std::size_t rows = rowStarts_.size() - 1;
+    if (runs_.Capacity() - runs_.Size() < static_cast<std::size_t>(width_))
+        runs_.Reserve(runs_.Size() / static_cast<std::size_t>(row + 1) * rows * 5 / 4 + static_cast<std::size_t>(width_));
     // A run is crossed four IDs at a time while they all equal its first.
     std::int32_t start = 0;
     while (start < width_) {
@@ -34,17 +39,17 @@ void IdRuns::SetRow(std::int32_t row, const std::uint16_t* ids) {
             if (word != four) break;
         }
         while (x < width_ && ids[x] == id) ++x;
-        runs_.push_back({x, id});
+        runs_.PushBack({x, id});
         start = x;
     }
     nextRow_ = row + 1;
-    rowStarts_[static_cast<std::size_t>(nextRow_)] = runs_.size();  // the row reads whole before End
+    rowStarts_[static_cast<std::size_t>(nextRow_)] = runs_.Size();  // the row reads whole before End
 }
 
 void IdRuns::End() {
     const auto rows = static_cast<std::int32_t>(rowStarts_.size()) - 1;
     FillRowsBefore(rows);
-    rowStarts_[static_cast<std::size_t>(rows)] = runs_.size();
+    rowStarts_[static_cast<std::size_t>(rows)] = runs_.Size();
 }
 
 void IdRuns::ExpandRow(std::int32_t row, std::int32_t left, std::int32_t right, std::uint16_t* out) const {
@@ -52,8 +57,9 @@ void IdRuns::ExpandRow(std::int32_t row, std::int32_t left, std::int32_t right, 
 }
 
 std::uint16_t IdRuns::At(std::int32_t row, std::int32_t column) const {
-    const std::span<const Run> runs = Row(row);
-    return std::upper_bound(runs.begin(), runs.end(), column, [](std::int32_t c, const Run& run) { return c < run.End; })->Id;
+    std::uint16_t id = 0;
+    ForEachRun(row, column, column + 1, [&](std::int32_t, std::int32_t, std::uint16_t runId) { id = runId; });
+    return id;
 }
 
 }  // namespace tessary

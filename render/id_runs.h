@@ -1,5 +1,8 @@
 #pragma once
 
+#include "growing_array.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,16 +30,24 @@ public:
 
     std::span<const Run> Row(std::int32_t row) const {
         const auto at = static_cast<std::size_t>(row);
-        return {runs_.data() + rowStarts_[at], runs_.data() + rowStarts_[at + 1]};
+        return {runs_.Data() + rowStarts_[at], runs_.Data() + rowStarts_[at + 1]};
     }
-    // Calls visit(start, end, id) for the runs of `row` clipped to columns left to right - 1.
+    // Calls visit(start, end, id) for the runs of `row` clipped to columns left to right - 1,
+    // from the run that holds `left`: a narrow layer in a row of many runs visits only its own.
+    // With `hint`, the place of that run in its row, tried first and then kept: a layer's rows
+    // come one after another, and an object's run usually keeps its place from row to row.
     template <typename Visit>
-    void ForEachRun(std::int32_t row, std::int32_t left, std::int32_t right, Visit visit) const {
-        std::int32_t start = 0;
-        for (const Run& run : Row(row)) {
-            if (run.End > left) visit(start > left ? start : left, run.End < right ? run.End : right, run.Id);
-            if (run.End >= right) return;
-            start = run.End;
+    void ForEachRun(std::int32_t row, std::int32_t left, std::int32_t right, Visit visit, std::size_t* hint = nullptr) const {
+        const std::span<const Run> runs = Row(row);
+        const auto holdsLeft = [&](std::size_t k) { return k < runs.size() && runs[k].End > left && (k == 0 || runs[k - 1].End <= left); };
+        auto run = hint && holdsLeft(*hint) ? runs.begin() + static_cast<std::ptrdiff_t>(*hint)
+                                            : std::upper_bound(runs.begin(), runs.end(), left, [](std::int32_t column, const Run& r) { return column < r.End; });
+        if (hint) *hint = static_cast<std::size_t>(run - runs.begin());
+        std::int32_t start = run == runs.begin() ? 0 : (run - 1)->End;
+        for (; run != runs.end(); ++run) {
+            visit(std::max(start, left), std::min(run->End, right), run->Id);
+            if (run->End >= right) return;
+            start = run->End;
         }
     }
     // The IDs of `row`, columns left to right - 1, into `out`.
@@ -60,7 +71,7 @@ public:
 private:
     void FillRowsBefore(std::int32_t row);
 
-    std::vector<Run> runs_;
+    AppendingArray<Run> runs_;
     std::vector<std::size_t> rowStarts_{0, 0};  // row r's runs are rowStarts_[r] to rowStarts_[r + 1] - 1
     std::int32_t width_ = 0;
     std::int32_t nextRow_ = 0;  // the first row not yet set

@@ -16,7 +16,7 @@ std::uint8_t EightBits(std::uint16_t value) { return static_cast<std::uint8_t>((
 }  // namespace
 
 LayerSelection Converter::BuildLayer(std::uint16_t id) const {
-    return {id, id == 0 && BackgroundForced()};
+    return {id, id == 0 && BackgroundForced(), {}};
 }
 
 ObjectBox Converter::LayerBox(const LayerSelection& layer) const {
@@ -47,9 +47,9 @@ void Converter::BuildLayerRow(const LayerSelection& layer, std::int32_t row, int
         if (id != layer.Id) return static_cast<void>(std::memset(to, 0, static_cast<std::size_t>(end - start)));
         std::memcpy(to, source + start, static_cast<std::size_t>(end - start));
         if (channel == 0 || !s.StraightKept) return;
-        for (const StraightPixels::Pixel& pixel : s.Straight.Row(row, start, end))
+        for (const StraightPixels::Pixel& pixel : s.Straight.Row(row, start, end, &layer.Found.Straight))
             out[pixel.Column - left] = static_cast<std::uint8_t>(pixel.Colour[channel - 1] >> 8);
-    });
+    }, &layer.Found.Run);
     const auto rowStart = static_cast<std::uint32_t>(s.RowOffset(row));
     s.Shares.ForEach(layer.Id, rowStart + static_cast<std::uint32_t>(left), rowStart + static_cast<std::uint32_t>(right),
                      [&](const LayerShare& share) { out[share.Index - rowStart - left] = EightBits(ShareValue(share, channel)); });
@@ -79,8 +79,9 @@ void Converter::BuildLayerRow16(const LayerSelection& layer, std::int32_t row, i
             out[2 * (x - left) + 1] = low[x];
         }
         if (channel == 0 || !s.StraightKept) return;
-        for (const StraightPixels::Pixel& pixel : s.Straight.Row(row, start, end)) put(pixel.Column, pixel.Colour[channel - 1]);
-    });
+        for (const StraightPixels::Pixel& pixel : s.Straight.Row(row, start, end, &layer.Found.Straight))
+            put(pixel.Column, pixel.Colour[channel - 1]);
+    }, &layer.Found.Run);
     const auto rowStart = static_cast<std::uint32_t>(s.RowOffset(row));
     s.Shares.ForEach(layer.Id, rowStart + static_cast<std::uint32_t>(left), rowStart + static_cast<std::uint32_t>(right),
                      [&](const LayerShare& share) { put(static_cast<std::int32_t>(share.Index - rowStart), ShareValue(share, channel)); });

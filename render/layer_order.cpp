@@ -96,9 +96,10 @@ void OrderLayers(ConversionState& s, LayerOrder order, bool objectZeroLowest) {
     s.Order = order;
     if (s.Census) return;
     if (s.Extras.HasMaterials) Apply(s, GroupOrder(s));
+    if (s.Shares.Empty()) return;
     std::vector<std::uint32_t> rank(kIdCount, 0);
     for (std::size_t k = 0; k < layers; ++k) rank[s.ObjectIdList[k]] = static_cast<std::uint32_t>(k);
-    if (!s.Shares.Empty()) s.Shares.Index(rank);
+    s.Shares.Index(rank);
 }
 
 }  // namespace tessary

@@ -11,7 +11,7 @@ namespace tessary {
 
 // A layer's part of a pixel that several layers hold: an edge pixel that two layers share, or a
 // pixel that several Cryptomatte IDs cover. Pixels that one layer holds whole come through the
-// ID plane instead, with the matte as their coverage.
+// ID runs instead, with the matte as their coverage.
 struct LayerShare {
     std::uint32_t Index = 0;  // on the canvas, row by row
     std::uint16_t Id = 0;     // the layer's object ID

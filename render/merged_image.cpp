@@ -42,15 +42,24 @@ void Converter::MergedRow16(std::int32_t row, int channel, std::uint8_t* out) co
     const int slot = channel == 3 ? kMatteSlot : kRedSlot + channel;
     const std::uint8_t* high = s.PlaneRow(slot, row);
     const std::uint8_t* low = s.LowRow(slot, row);
-    for (std::size_t x = 0; x < width; ++x) {
-        const std::uint32_t m = opaque ? 65535U : (matte[x] << 8) | matteLow[x];
-        const std::uint32_t v = (high[x] << 8) | low[x];
-        std::uint32_t value = m;
-        if (channel != 3)
-            value = opaque ? v : s.StraightKept ? std::min(65535U, v + 65535U - m) : (v * m + 65535U * (65535U - m) + 32767U) / 65535U;
-        out[2 * x] = static_cast<std::uint8_t>(value >> 8);
-        out[2 * x + 1] = static_cast<std::uint8_t>(value);
-    }
+    // One loop per case, each without branches, so that it runs on whole vectors.
+    const auto put = [&](auto valueAt) {
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t value = valueAt(x);
+            out[2 * x] = static_cast<std::uint8_t>(value >> 8);
+            out[2 * x + 1] = static_cast<std::uint8_t>(value);
+        }
+    };
+    const auto m = [&](std::size_t x) { return static_cast<std::uint32_t>((matte[x] << 8) | matteLow[x]); };
+    const auto v = [&](std::size_t x) { return static_cast<std::uint32_t>((high[x] << 8) | low[x]); };
+    if (channel == 3 && opaque)
+        std::memset(out, 255, 2 * width);
+    else if (channel == 3 || opaque)
+        put(v);
+    else if (s.StraightKept)
+        put([&](std::size_t x) { return std::min(65535U, v(x) + 65535U - m(x)); });
+    else
+        put([&](std::size_t x) { return (v(x) * m(x) + 65535U * (65535U - m(x)) + 32767U) / 65535U; });
 }
 
 }  // namespace tessary

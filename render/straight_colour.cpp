@@ -84,6 +84,13 @@ void SeparateStraightColour(ConversionState& s, ColourStorage storage) {
     const bool deep = s.LowBytesKept;
     s.Straight.Begin(s.Height());
     s.StraightKept = true;
+    // 8-bit premultiplied colour keeps exactly the pixels under a soft matte: counted first.
+    if (!deep && storage == ColourStorage::Premultiplied) {
+        const std::uint8_t* matte = s.Plane(kMatteSlot);
+        std::size_t soft = 0;
+        for (std::size_t i = 0; i < s.PixelCount(); ++i) soft += static_cast<std::uint8_t>(matte[i] - 1) < 254;
+        s.Straight.Reserve(soft);
+    }
     for (std::int32_t y = 0; y < s.Height(); ++y) {
         const std::size_t at = s.RowOffset(y);
         const std::uint8_t* matte = s.Plane(kMatteSlot) + at;
@@ -99,11 +106,13 @@ void SeparateStraightColour(ConversionState& s, ColourStorage storage) {
                 if (separation.Separate(x, m, pixel)) s.Straight.Add(y, pixel);
             }
         };
-        // Edges are few in a row: an 8-bit premultiplied row is searched for them a vector at a time.
-        if (!deep && storage == ColourStorage::Premultiplied)
-            ForEachSoftSpan(matte, width, separate);
-        else
+        // Edges are few in a row: a premultiplied row is searched for them a vector at a time.
+        if (storage == ColourStorage::Straight)
             separate(0, width);
+        else if (deep)
+            ForEachSoftSpan(matte, matteLow, width, separate);
+        else
+            ForEachSoftSpan(matte, width, separate);
     }
     s.Straight.End();
 }

@@ -7,7 +7,7 @@ namespace tessary {
 // How a file stores its colour: multiplied by the matte (most renderers), or not (3ds Max's 'A').
 enum class ColourStorage { Premultiplied, Straight };
 
-// Keeps the layers' straight colour beside the picture, in the rows where the matte is soft, so
+// Keeps the layers' straight colour where it differs from the picture (under a soft matte), so
 // that the colour planes hold the picture premultiplied however the file stored it. Stored
 // premultiplied, the straight colour is each colour divided by the matte in 16 bits and rounded
 // to nearest, so that 8-bit output is the high byte of the 16-bit result (0x0180 over 0x0200
