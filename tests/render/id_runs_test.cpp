@@ -1,4 +1,5 @@
 #include "id_runs.h"
+#include "straight_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,39 @@ TEST(IdRuns, GiveBackThePlaneTheyWereSetFrom) {
                 std::vector<std::uint16_t> expanded(static_cast<std::size_t>(right - left), 1234);
                 runs.ExpandRow(y, left, right, expanded.data());
                 ASSERT_EQ(expanded, std::vector<std::uint16_t>(row + left, row + right)) << "columns " << left << " to " << right;
+                // Visited whole and in order, whatever the hint of where the first run lies.
+                std::size_t hint = random() % 8;
                 std::int32_t next = left;
-                runs.ForEachRun(y, left, right, [&](std::int32_t start, std::int32_t end, std::uint16_t) {
+                runs.ForEachRun(y, left, right, [&](std::int32_t start, std::int32_t end, std::uint16_t id) {
                     EXPECT_EQ(start, next);
                     EXPECT_LT(start, end);
+                    for (std::int32_t x = start; x < end; ++x) EXPECT_EQ(id, row[x]);
                     next = end;
-                });
+                }, &hint);
                 EXPECT_EQ(next, right);
             }
+        }
+    }
+}
+
+// The straight pixels of a row's columns, asked for with every hint, right or wrong.
+TEST(StraightPixels, GiveTheColumnsAskedForWhateverTheHint) {
+    StraightPixels pixels;
+    pixels.Begin(3);
+    for (const std::int32_t column : {2, 5, 6, 9}) pixels.Add(1, {column, {static_cast<std::uint16_t>(column), 0, 0}});
+    pixels.End();
+    const struct {
+        std::int32_t row, left, right;
+        std::vector<std::int32_t> columns;
+    } table[] = {
+        {0, 0, 10, {}}, {1, 0, 10, {2, 5, 6, 9}}, {1, 3, 7, {5, 6}}, {1, 6, 7, {6}}, {1, 7, 9, {}}, {1, 9, 10, {9}}, {2, 0, 10, {}},
+    };
+    for (const auto& c : table) {
+        for (std::size_t hint = 0; hint < 6; ++hint) {
+            std::size_t kept = hint;
+            std::vector<std::int32_t> columns;
+            for (const StraightPixels::Pixel& pixel : pixels.Row(c.row, c.left, c.right, &kept)) columns.push_back(pixel.Column);
+            EXPECT_EQ(columns, c.columns) << "row " << c.row << ", columns " << c.left << " to " << c.right << ", hint " << hint;
         }
     }
 }
