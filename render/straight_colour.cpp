@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace tessary {
 
@@ -16,16 +17,16 @@ std::uint16_t Divide(std::uint32_t colour, std::uint32_t matte) {
     return static_cast<std::uint16_t>(std::min<std::uint64_t>(65535, (std::uint64_t{colour} * 65535 + matte / 2) / matte));
 }
 
-// Whether a row's matte lies strictly between 0 and whole anywhere: only there does dividing
-// change the colour. Gathered rather than searched, so that the loop runs on whole vectors.
-bool HasSoftMatte(const std::uint8_t* high, const std::uint8_t* low, std::size_t width) {
-    std::uint8_t soft = 0;
+// How many pixels of a row have a matte strictly between 0 and whole: only there does dividing
+// change the colour. Counted rather than searched, so that the loop runs on whole vectors.
+std::size_t CountSoftMatte(const std::uint8_t* high, const std::uint8_t* low, std::size_t width) {
+    std::size_t soft = 0;
     if (!low) {
-        for (std::size_t x = 0; x < width; ++x) soft |= static_cast<std::uint8_t>(high[x] - 1) < 254;
+        for (std::size_t x = 0; x < width; ++x) soft += static_cast<std::uint8_t>(high[x] - 1) < 254;
     } else {
-        for (std::size_t x = 0; x < width; ++x) soft |= ((high[x] | low[x]) != 0) & ((high[x] & low[x]) != 255);
+        for (std::size_t x = 0; x < width; ++x) soft += ((high[x] | low[x]) != 0) & ((high[x] & low[x]) != 255);
     }
-    return soft != 0;
+    return soft;
 }
 
 }  // namespace
@@ -84,18 +85,20 @@ void SeparateStraightColour(ConversionState& s, ColourStorage storage) {
     const bool deep = s.LowBytesKept;
     s.Straight.Begin(s.Height());
     s.StraightKept = true;
-    // 8-bit premultiplied colour keeps exactly the pixels under a soft matte: counted first.
-    if (!deep && storage == ColourStorage::Premultiplied) {
-        const std::uint8_t* matte = s.Plane(kMatteSlot);
-        std::size_t soft = 0;
-        for (std::size_t i = 0; i < s.PixelCount(); ++i) soft += static_cast<std::uint8_t>(matte[i] - 1) < 254;
-        s.Straight.Reserve(soft);
+    // Premultiplied colour keeps exactly the pixels under a soft matte: counted first, row by
+    // row, so that their store is made once.
+    std::vector<std::size_t> softInRow(static_cast<std::size_t>(s.Height()));
+    std::size_t soft = 0;
+    for (std::int32_t y = 0; y < s.Height(); ++y) {
+        const std::size_t at = s.RowOffset(y);
+        soft += softInRow[static_cast<std::size_t>(y)] = CountSoftMatte(s.Plane(kMatteSlot) + at, deep ? s.LowPlane(kMatteSlot) + at : nullptr, width);
     }
+    s.Straight.Reserve(soft);
     for (std::int32_t y = 0; y < s.Height(); ++y) {
         const std::size_t at = s.RowOffset(y);
         const std::uint8_t* matte = s.Plane(kMatteSlot) + at;
         const std::uint8_t* matteLow = deep ? s.LowPlane(kMatteSlot) + at : nullptr;
-        if (!HasSoftMatte(matte, matteLow, width)) continue;  // the stored row is straight already
+        if (softInRow[static_cast<std::size_t>(y)] == 0) continue;  // the stored row is straight already
         const PixelSeparation separation(s, y, storage);
         const auto separate = [&](std::size_t start, std::size_t end) {
             for (std::size_t x = start; x < end; ++x) {
