@@ -47,7 +47,14 @@ class WinePrefix:
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def wine(self, *arguments, stdin=None):
-        return subprocess.run([WINE_RUN, *arguments], env=self.env, input=stdin, capture_output=True, timeout=180)
+        # On a loaded machine Wine's launcher now and then fails to start a program (reg.exe,
+        # cmd.exe) while the prefix's services are still coming up; it starts at the next try.
+        for _ in range(3):
+            result = subprocess.run([WINE_RUN, *arguments], env=self.env, input=stdin, capture_output=True, timeout=180)
+            if b"Application could not be started" not in result.stdout:
+                break
+            time.sleep(2)
+        return result
 
     def start(self, *arguments):
         return subprocess.Popen([WINE_RUN, *arguments], env=self.env, stdout=subprocess.DEVNULL,
@@ -68,13 +75,7 @@ class WinePrefix:
 
     def registry(self, key):
         """The values of a key, by name ("" for the default), or None when the key is missing."""
-        # On a loaded machine Wine's launcher now and then fails to start reg.exe while the
-        # prefix's services are still coming up; it starts at the next try.
-        for _ in range(3):
-            result = self.wine("reg", "query", key)
-            if b"Application could not be started" not in result.stdout:
-                break
-            time.sleep(2)
+        result = self.wine("reg", "query", key)
         if result.returncode != 0:
             assert b"Unable to find the specified registry key" in result.stderr + result.stdout, result
             return None
